@@ -1,0 +1,30 @@
+# vorlax_library(NAME [PLATFORM] [DIRS dir...] [FILES file...] [EXCLUDE name...] [DEPS target...]):
+# a static library made of every .cpp file directly inside the DIRS (except
+# files named in EXCLUDE and any main.cpp) plus the FILES.
+# Code outside platform/ is compiled with forbidden.h forced in, so that calls
+# that belong to the platform layer (fopen, printf, exit, getenv) do not compile.
+function(vorlax_library name)
+  cmake_parse_arguments(ARG "PLATFORM" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
+  foreach(file IN LISTS ARG_FILES)
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vorlax_warnings)
+  if(NOT ARG_PLATFORM)
+    vorlax_forbid_os_calls(${name})
+  endif()
+endfunction()
+
+function(vorlax_forbid_os_calls target)
+  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/src/platform/forbidden.h)
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one variant of the project.
+#   scripts/build.sh            normal build in build/ (programs in build/bin/)
+#   scripts/build.sh sanitize   address + undefined behaviour sanitizers in build-sanitize/
+#   scripts/build.sh tsan       thread sanitizer in build-tsan/
+#   scripts/build.sh fuzz       clang with libFuzzer targets in build-fuzz/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+variant=${1:-normal}
+flags=(-G Ninja -DVORLAX_WERROR=ON)
+case "$variant" in
+  normal)   dir=build ;;
+  sanitize) dir=build-sanitize; flags+=(-DVORLAX_SANITIZE=ON -DVORLAX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
+  tsan)     dir=build-tsan; flags+=(-DVORLAX_TSAN=ON -DVORLAX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
+  fuzz)     dir=build-fuzz; flags+=(-DVORLAX_FUZZ=ON -DVORLAX_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  *) echo "build.sh: unknown variant '$variant' (normal, sanitize, tsan, fuzz)" >&2; exit 2 ;;
+esac
+
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S . -B "$dir" "${flags[@]}"
+fi
+cmake --build "$dir" -j "$(nproc)"

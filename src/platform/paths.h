@@ -1,0 +1,89 @@
+// Path variables and the file-system helpers scripts and the engine use.
+// Every path argument is expanded with ExpandPath first. Failures are false,
+// 0 or an empty result; nothing here reports errors.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlax {
+
+// The process-wide table of path variables ("game", "user", "userINI", ...).
+// One owner object; tests may Clear() it.
+class PathVariables {
+ public:
+  static PathVariables& Instance();
+  void Set(const std::string& name, const std::string& value);  // enter or replace; names ignore case
+  std::optional<std::string> Get(const std::string& name) const;
+  void Clear();
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+void SetPathVariable(const std::string& name, const std::string& folder);
+// "$name\rest" becomes the value of name followed by rest; any other path is unchanged.
+std::string ExpandPath(const std::string& path);
+
+// Script attribute bits.
+enum FileAttribute : uint32_t {
+  kAttrReadOnly = 1,
+  kAttrFolder = 2,
+  kAttrArchive = 4,
+  kAttrHidden = 8,
+  kAttrSystem = 16,
+};
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+// nullopt for a missing path.
+std::optional<uint32_t> GetAttributes(const std::string& path);
+bool SetAttributes(const std::string& path, uint32_t flags);
+std::optional<std::string> FullPath(const std::string& path);
+int64_t ModificationTime(const std::string& path);  // seconds since 1970, 0 when missing
+// Last-write time in local time packed as MS-DOS date (high 16 bits) and time (low 16 bits).
+uint32_t GetFileDosTime(const std::string& path);
+bool SetFileDosTime(const std::string& path, uint32_t dos_time);
+bool CopyFile(const std::string& from, const std::string& to);  // keeps the source's last-write time
+bool DeleteFile(const std::string& path);
+bool MoveFile(const std::string& from, const std::string& to);
+bool SetCurrentFolder(const std::string& path);
+std::string CurrentFolder();
+bool RecycleFile(const std::string& path);
+bool CreateFolders(const std::string& path);
+int64_t FileSize(const std::string& path);
+
+enum PathPartKind : int {
+  kPartDrive = 1,
+  kPartFolder = 2,
+  kPartName = 3,
+  kPartExtension = 4,
+  kPartDriveAndFolder = 5,
+  kPartNameAndExtension = 6,
+};
+std::string PathPart(const std::string& path, int kind);
+
+// kind 0 files, 1 folders, 2 both; with_folder prefixes each name with the
+// pattern's drive and folder. "." and ".." are never listed.
+std::vector<std::string> ListFolder(const std::string& pattern, int kind, bool with_folder);
+
+struct DriveInfo {
+  std::string root;  // upper-cased
+  int kind = 0;      // 1 removable, 2 fixed, 3 CD-ROM, 4 remote, 5 RAM disk, 0 other
+};
+std::vector<DriveInfo> ListDrives();
+bool FindDriveByVolume(const std::string& label, int kind, const std::string& variable);
+
+// The filter list the open and save dialogs offer for an extension text.
+std::string DialogFilter(const std::string& extension, bool open_dialog);
+std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& extension, bool allow_many);
+std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& extension);
+
+// Total physical memory in units of 1046512 bytes.
+uint32_t PhysicalMemoryUnits();
+
+std::u16string Utf8ToWide(const std::string& text);
+std::string XorText(const std::string& text, uint8_t key);
+
+}  // namespace vorlax
