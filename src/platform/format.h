@@ -4,7 +4,7 @@
 #include <string>
 
 #if defined(__GNUC__) || defined(__clang__)
-#define VORLAX_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+#define VORLAX_PRINTF(fmt_index, first_arg) __attribute__((format(__printf__, fmt_index, first_arg)))
 #else
 #define VORLAX_PRINTF(fmt_index, first_arg)
 #endif
