@@ -1,0 +1,50 @@
+// The byte permutation that scrambles pack payloads. A writer stores
+// forward[b] for every payload byte b; a reader recovers b as inverse[stored].
+// Both sides derive the permutation from a key name, so a pack carries no
+// table of its own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vorlax {
+
+struct SubstitutionTable {
+  uint8_t forward[256] = {};  // P: plain byte -> stored byte
+  uint8_t inverse[256] = {};  // T: stored byte -> plain byte
+};
+
+// The scrambling generator: state = (state * 25173 + 13849) mod 65536; each
+// draw steps first and returns the new state.
+class ScrambleGenerator {
+ public:
+  explicit ScrambleGenerator(uint16_t seed) : state_(seed) {}
+  uint16_t Next() {
+    state_ = static_cast<uint16_t>(state_ * 25173u + 13849u);
+    return state_;
+  }
+
+ private:
+  uint16_t state_;
+};
+
+// The key hash after its sign fix (the lower-cased key, each byte c at
+// position i adding c + (c << (i % 16))). 0 only for keys whose table cannot
+// be reproduced (the empty key among them).
+int32_t KeyHash(const std::string& key);
+
+// Builds the table from a key text. A hash of 0 seeds from the clock, so such
+// a table differs from run to run.
+void BuildSubstitutionTable(const std::string& key, SubstitutionTable& table);
+SubstitutionTable MakeSubstitutionTable(const std::string& key);
+
+// The key a pack file name or a key-name record stands for: the name without
+// folder and extension, cut before its first minus sign ("dir\game-000001.tb"
+// keys as "game").
+std::string KeyFromName(const std::string& name);
+
+// data[i] = inverse[data[i]] for every byte; and the writer's direction.
+void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size);
+void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size);
+
+}  // namespace vorlax
