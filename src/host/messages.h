@@ -60,6 +60,10 @@ class Messages {
   std::function<void()> leave_full_screen;
   // Appends a dump line while a core dump file is being written (core dump writer).
   std::function<void(const std::string&)> dump_line_target;
+
+  // Seams for tests; empty means the platform's message box and process end.
+  std::function<void(const std::string& caption, const std::string& text)> show_message_box;
+  std::function<void(int)> exit_process;
 };
 
 // Sets the error flag and reports (ends the program without a debugger).
@@ -74,5 +78,11 @@ void LogPlain(const char* format, ...) VORLAX_PRINTF(1, 2);
 void DumpLine(const char* format, ...) VORLAX_PRINTF(1, 2);
 // caption may be null ("System Error").
 void SystemMessageBox(const char* caption, const char* format, ...) VORLAX_PRINTF(2, 3);
+
+// Calls the installed quit routine; without one (a tool, or before start-up
+// installed it) the process ends with the code.
+void CallQuitRoutine(int code, const std::string& confirmation = {});
+// Ends the process at once with the code (through the exit_process seam).
+void EndProcess(int code);
 
 }  // namespace vorlax
