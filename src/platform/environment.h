@@ -7,6 +7,9 @@
 namespace vorlax {
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name);
+// Sets a variable for this process and the programs it starts; nullopt
+// removes it. False for an empty name or one holding '='.
+bool SetEnvironmentVariable(const std::string& name, const std::optional<std::string>& value);
 
 // The executable as it was invoked (argv[0] resolved against the current
 // folder, symlinks not followed, so a link named after a game selects it).

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/format.h"
@@ -39,7 +40,8 @@ class FileStream {
   bool OpenMemory(const uint8_t* block, int64_t size, int mode);
   void Close();
 
-  // Reads up to n bytes; returns the count. Reading nothing sets failed.
+  // Reads up to n bytes; returns the count. Reading nothing sets failed (a
+  // request for n <= 0 bytes reads nothing and leaves the flag alone).
   int64_t Read(void* buffer, int64_t n);
   // n = 8, 16 or 32 bits little-endian; other n give 0.
   uint32_t ReadBits(int n);
@@ -52,17 +54,30 @@ class FileStream {
   // The same for text that is not a format.
   int64_t WriteTextString(const std::string& text);
 
-  // Reads a line ending at CR, LF or CR LF, at most 1023 characters. Returns
-  // nullptr when the stream has failed. Without a buffer (capacity
-  // kLineCapacity) the line is kept in this stream's own line buffer.
+  // Reads a line ending at CR, LF or CR LF, at most 1023 characters; a CR
+  // followed by anything but LF leaves that character unread. Returns nullptr
+  // when the stream has failed, or when it fails now before reading anything
+  // (so a file ending in a line end gives no extra empty line); a last line
+  // without an end is returned and the next call gives nullptr. Without a
+  // buffer (capacity kLineCapacity) the line is kept in this stream's own
+  // line buffer, so streams on different threads do not share one.
   const char* ReadLine(char* buffer = nullptr);
-  // Reads characters up to (not including) a NUL, at most size - 1; size 0
-  // means 1024. Without a buffer, uses the stream's own buffer (1024 bytes).
+  // Reads characters up to (not including) a NUL, at most size - 1; the NUL
+  // is consumed. size 0 means 1024; a negative size reads nothing (nullptr).
+  // Without a buffer, uses the stream's own buffer (1024 bytes; a larger size
+  // is cut to it). nullptr as for ReadLine.
   const char* ReadString(char* buffer = nullptr, int size = 0);
 
-  // Origin kSeekStart, kSeekEnd or kSeekCurrent; returns the new position.
+  // Origin kSeekStart, kSeekEnd or kSeekCurrent; returns the new position,
+  // or -1 (position unchanged) when it would lie before the start or the
+  // origin is unknown. From the end, a disk file goes to size + distance and
+  // a memory stream to last index - distance. A successful seek clears the
+  // failed flag of an open stream, so a stream read to its end can be
+  // rewound and read again. A memory stream may be placed past its end;
+  // reads there give nothing.
   int64_t Seek(int64_t distance, int origin);
   void Rewind();
+  // Disk: at the size. Memory: at the last index.
   void SeekEnd();
   int64_t Tell() const;
   int64_t Size() const;
@@ -81,6 +96,12 @@ class FileStream {
  private:
   bool ReadByte(uint8_t& byte);
   void UnreadByte();
+  const char* ReadUntil(char* buffer, int max_chars, bool line);
+  int64_t ReadDisk(void* buffer, int64_t n);
+  // Gives the read-ahead back to the file so that its position is the
+  // stream's position again (before a seek, write or truncate).
+  void DropReadAhead();
+  int64_t WriteConverted(const std::string& text);
 
   platform::FileHandle file_;
   const uint8_t* memory_ = nullptr;
@@ -90,6 +111,9 @@ class FileStream {
   int mode_ = 0;
   bool failed_ = true;
   char line_buffer_[kLineCapacity] = {};
+  // Read-ahead of a disk stream: lines are read byte by byte.
+  std::vector<uint8_t> read_ahead_;
+  size_t read_ahead_pos_ = 0;
 };
 
 }  // namespace vorlax
