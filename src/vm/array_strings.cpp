@@ -1,0 +1,109 @@
+// String operations: strings are one-dimensional CHAR arrays ending in 0.
+#include <algorithm>
+#include <cstring>
+
+#include "host/messages.h"
+#include "vm/array_store.h"
+
+namespace vorlax {
+
+int64_t ArrayStore::StringEnd(const CVorlaArray& array) const {
+  int64_t count = std::min(array.count(), array.capacity() - array.front_slack);
+  const unsigned char* first = array.bytes() + array.front_slack;
+  for (int64_t k = 0; k < count; ++k)
+    if (first[k] == 0) return k;
+  return -1;
+}
+
+bool ArrayStore::CheckString(const CVorlaArray& array) {
+  if (!array.is_string()) {
+    FatalError("Array %d is not a string", array.handle);
+    return false;
+  }
+  if (array.dimensions != 1) {
+    FatalError("Accessing [n,n] as [n]");
+    return false;
+  }
+  return true;
+}
+
+bool ArrayStore::CheckedLength(const CVorlaArray& array, int32_t& length) {
+  length = 0;
+  if (!array.is_string()) {
+    FatalError("Array %d is not a string", array.handle);
+    FatalError("Can't do string operations on non-string array %d", array.handle);
+    return false;
+  }
+  if (array.dimensions != 1) {
+    FatalError("Accessing [n,n] as [n]");
+    return false;
+  }
+  int64_t end = StringEnd(array);
+  if (end < 0) {
+    FatalError("No EOS on string %d", array.handle);
+    return false;
+  }
+  length = static_cast<int32_t>(end);
+  return true;
+}
+
+int32_t ArrayStore::StringLength(const CVorlaArray& array) {
+  int32_t length = 0;
+  CheckedLength(array, length);
+  return length;
+}
+
+int32_t ArrayStore::CompareStrings(const CVorlaArray& a, const CVorlaArray& b) {
+  int32_t la = 0;
+  int32_t lb = 0;
+  if (!CheckedLength(a, la) || !CheckedLength(b, lb)) return 0;
+  const unsigned char* ca = a.bytes() + a.front_slack;
+  const unsigned char* cb = b.bytes() + b.front_slack;
+  int n = std::memcmp(ca, cb, static_cast<size_t>(std::min(la, lb)));
+  if (n == 0) n = la < lb ? -1 : (la > lb ? 1 : 0);
+  return n < 0 ? -1 : (n > 0 ? 1 : 0);
+}
+
+int32_t ArrayStore::ConcatStrings(const CVorlaArray& a, const CVorlaArray& b) {
+  if (!CheckString(a) || !CheckString(b)) return 0;
+  return CreateString(StringText(a) + StringText(b));
+}
+
+int32_t ArrayStore::AppendChar(const CVorlaArray& a, int32_t ch) {
+  if (!CheckString(a)) return 0;
+  // Built by hand: the character may itself be 0, which a text would end at.
+  std::string text = StringText(a);
+  int64_t length = static_cast<int64_t>(text.size());
+  int32_t handle = CreateArray(CHAR, 1, static_cast<int32_t>(length + 2));
+  if (!handle) return 0;
+  CVorlaArray& result = *table_.Find(handle);
+  std::memcpy(result.bytes(), text.data(), text.size());
+  result.bytes()[length] = static_cast<unsigned char>(ch & 0xFF);
+  return handle;
+}
+
+void ArrayStore::AppendString(CVorlaArray& target, CVorlaArray& source) {
+  if (!CheckString(target) || !CheckString(source)) return;
+  if (RefuseConst(target)) return;
+  // Read first: appending a string to itself grows (and frees) the block.
+  std::string text = StringText(source);
+  int64_t end = StringEnd(target);
+  int64_t kept = end < 0 ? target.count() : end;
+  int64_t length = static_cast<int64_t>(text.size());
+  int64_t new_count = kept + length + 1;
+  if (static_cast<int64_t>(target.lower) + new_count - 1 > INT32_MAX) {
+    FatalError("Can't dim array [%lld..%lld]", static_cast<long long>(target.lower),
+               static_cast<long long>(target.lower) + new_count - 1);
+    return;
+  }
+  int64_t needed = new_count - target.count();
+  if (needed > target.back_slack && !Grow(target, 0, std::max(length, needed))) return;
+  unsigned char* first = target.bytes() + target.front_slack;
+  std::memcpy(first + kept, text.data(), text.size());
+  first[kept + length] = 0;
+  int64_t capacity = target.capacity();
+  target.upper = static_cast<int32_t>(target.lower + new_count - 1);
+  target.back_slack = static_cast<int32_t>(capacity - target.front_slack - new_count);
+}
+
+}  // namespace vorlax
