@@ -1,0 +1,150 @@
+#include "host/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "host/messages.h"
+#include "host/temp_folder.h"
+#include "platform/paths.h"
+
+namespace vorlax {
+namespace {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Messages::Instance().Reset();
+    PathVariables::Instance().Clear();
+    SetPathVariable("userINI", temp / "game.ini");
+    engine.Initialise();
+  }
+  void TearDown() override {
+    engine.Teardown();
+    Messages::Instance().Reset();
+    PathVariables::Instance().Clear();
+  }
+
+  // The clock gives these times in turn.
+  void SetClock(std::deque<int64_t> times) {
+    clock_times = std::move(times);
+    engine.clock = [this] {
+      int64_t now = clock_times.front();
+      if (clock_times.size() > 1) clock_times.pop_front();
+      return now;
+    };
+  }
+
+  std::unique_ptr<ConsoleHost> MemoryConsole() {
+    ConsoleStreams streams;
+    streams.write = [this](std::string_view text) { output += text; };
+    streams.read_line = [](std::string&) { return false; };
+    return std::make_unique<ConsoleHost>(std::move(streams));
+  }
+
+  testing::TempFolder temp;
+  Engine engine;
+  std::deque<int64_t> clock_times;
+  std::string output;
+};
+
+TEST_F(EngineTest, InitialiseSetsTheLoopDefaults) {
+  EXPECT_EQ(engine.running, 1);
+  EXPECT_EQ(engine.active, 1);
+  EXPECT_EQ(engine.tick_length, 16);
+  EXPECT_EQ(engine.target_frame_rate, 60);
+  EXPECT_FALSE(engine.shutting_down);
+}
+
+TEST_F(EngineTest, SetFrameRateGivesTheTickLength) {
+  const std::pair<int32_t, int32_t> cases[] = {{60, 16}, {7, 142}, {1000, 1}, {2000, 0}, {0, 0}, {-5, 0}};
+  for (auto [rate, tick] : cases) {
+    engine.SetFrameRate(rate);
+    EXPECT_EQ(engine.tick_length, tick) << rate;
+    EXPECT_EQ(engine.target_frame_rate, rate);
+  }
+}
+
+TEST_F(EngineTest, FrameStepReturnsWhatIsLeftOfTheTick) {
+  struct Case {
+    int32_t tick;
+    int64_t start;
+    int64_t end;
+    int64_t sleep;
+    int64_t duration;
+  };
+  const Case cases[] = {
+      {16, 1000, 1005, 11, 5},  {16, 1000, 1020, -4, 20}, {16, 1000, 1016, 0, 16},
+      {0, 1000, 1005, 0, 5},    {16, 1000, 990, 0, -10},
+  };
+  uint32_t frames = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    engine.tick_length = c.tick;
+    SetClock({c.start, c.end});
+    EXPECT_EQ(engine.FrameStep(), c.sleep);
+    EXPECT_EQ(engine.frame_start, c.start);
+    EXPECT_EQ(engine.frame_duration, c.duration);
+    EXPECT_EQ(engine.last_sleep_time, c.sleep);
+    EXPECT_EQ(engine.frame_counter, ++frames);
+  }
+}
+
+TEST_F(EngineTest, BootWithoutDebuggingHasNoControllerAndCountsRuns) {
+  engine.pack_mode = false;
+  engine.Boot("Main", "");
+  EXPECT_EQ(engine.debug_controller(), nullptr);
+  EXPECT_EQ(Messages::Instance().sink, nullptr);
+  EXPECT_EQ(engine.user_settings.GetInteger("General", "Tick", -1), 1);
+  engine.Teardown();
+  EXPECT_NE(temp.Read("game.ini").find("Tick=1"), std::string::npos);
+}
+
+TEST_F(EngineTest, ConsoleDebuggingPrintsTheLocalAssetsLine) {
+  engine.pack_mode = false;
+  engine.debug_mode = 2;
+  engine.UseConsoleDebugger(MemoryConsole());
+  engine.Boot("Main", "");
+  ASSERT_NE(engine.debug_controller(), nullptr);
+  EXPECT_TRUE(engine.debug_controller()->enabled());
+  EXPECT_EQ(engine.debug_controller()->host(), engine.console());
+  EXPECT_EQ(engine.debug_controller()->flags(), 0u);
+  EXPECT_EQ(Messages::Instance().sink, engine.debug_controller());
+  EXPECT_EQ(output, "SYS: Using local Assets\n");
+
+  LogPlain("after boot\n");
+  engine.Teardown();
+  LogPlain("after teardown\n");
+  EXPECT_EQ(output, "SYS: Using local Assets\nafter boot\n");
+  EXPECT_EQ(engine.debug_controller(), nullptr);
+  EXPECT_TRUE(engine.shutting_down);
+  EXPECT_TRUE(Messages::Instance().shutting_down);
+}
+
+TEST_F(EngineTest, BreakAtStartSetsTheBreakRequest) {
+  engine.debug_mode = 1;
+  engine.break_at_start = true;
+  engine.Boot("Main", "");
+  ASSERT_NE(engine.debug_controller(), nullptr);
+  EXPECT_EQ(engine.debug_controller()->flags(), DebugController::BREAK_NEXT);
+  EXPECT_EQ(engine.debug_controller()->host(), nullptr);
+}
+
+TEST_F(EngineTest, CoreDumpFromTheUserSettingOnlyWhenTheBootOptionsLeftItOff) {
+  temp.Write("game.ini", "[General]\nCoreDump=1\n");
+  Messages::Instance().core_dump = false;
+  engine.Boot("Main", "");
+  EXPECT_TRUE(Messages::Instance().core_dump);
+
+  temp.Write("game.ini", "[General]\nCoreDump=0\n");
+  Messages::Instance().core_dump = true;
+  Engine second;
+  second.Initialise();
+  second.Boot("Main", "");
+  EXPECT_TRUE(Messages::Instance().core_dump);
+  second.Teardown();
+}
+
+}  // namespace
+}  // namespace vorlax

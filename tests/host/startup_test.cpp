@@ -1,0 +1,102 @@
+#include "host/startup.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/temp_folder.h"
+
+extern char** environ;
+
+namespace vorlax {
+namespace {
+
+TEST(MaxFramesTest, ReadsOnlyPlainNumbers) {
+  const std::pair<std::optional<std::string>, std::optional<uint64_t>> cases[] = {
+      {std::nullopt, std::nullopt}, {"3", 3},           {"0", 0},
+      {"", std::nullopt},           {"-1", std::nullopt}, {"3x", std::nullopt},
+      {" 3", std::nullopt},         {"1234567890123456789012", std::nullopt},
+  };
+  for (const auto& [text, frames] : cases) {
+    SCOPED_TRACE(text.value_or("(unset)"));
+    EXPECT_EQ(ParseMaxFrames(text), frames);
+  }
+}
+
+#ifdef VORLAX_BINARY
+
+struct RunResult {
+  int exit_code = -1;
+  std::string output;
+};
+
+// Runs the engine in `folder` with the arguments and extra environment
+// variables, standard input empty, and collects its standard output.
+RunResult RunEngine(const testing::TempFolder& folder, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment) {
+  std::vector<std::string> words = {VORLAX_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> variables = environment;
+  for (char** entry = environ; *entry; ++entry) variables.push_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  std::string output_path = folder / "stdout.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+  pid_t pid = 0;
+  RunResult result;
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return result;
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.output = folder.Read("stdout.txt");
+  return result;
+}
+
+class EngineRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.Write("BootOptions.ini", "[General]\nCompanyName=TestCo\nBootClass=Main\n");
+  }
+  // Variables listed first win over the inherited ones.
+  std::vector<std::string> Environment(const char* max_frames) {
+    return {"VORLAX_HEADLESS=1", std::string("VORLAX_MAX_FRAMES=") + max_frames,
+            "XDG_DATA_HOME=" + folder / "data", "HOME=" + folder.path()};
+  }
+
+  testing::TempFolder folder;
+};
+
+TEST_F(EngineRunTest, ConsoleDebuggerRunPrintsExactlyTheScriptsOutput) {
+  RunResult run = RunEngine(folder, {"-a", "-dc", "-m", "Main"}, Environment("3"));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "SYS: Using local Assets\n");
+  // The settings file counted the run in the company's user folder.
+  EXPECT_NE(folder.Read("data/TestCo/Main/Main.ini").find("Tick=1"), std::string::npos);
+}
+
+TEST_F(EngineRunTest, WithoutDebuggingNothingIsPrinted) {
+  RunResult run = RunEngine(folder, {"-a", "Main", "extra", "words"}, Environment("2"));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "");
+}
+
+#endif
+
+}  // namespace
+}  // namespace vorlax
