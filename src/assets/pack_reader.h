@@ -50,6 +50,8 @@ class PackRecordReader {
   // Where the record just returned (or the fault) begins.
   int64_t record_offset() const { return record_offset_; }
   int64_t file_size() const { return file_size_; }
+  // After kAsset: the stream standing at the payload, for reading it.
+  FileStream& stream() { return stream_; }
 
  private:
   bool ReadExact(void* buffer, int64_t n);
