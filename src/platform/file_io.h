@@ -22,6 +22,8 @@ class FileHandle {
   void Close();
 
   // Mode as FileStream takes it (0/1 read, 2 create/truncate write, 3 read/write, created if missing).
+  // Goes through NativePath; files are created 0644 (less the umask) and not
+  // inherited by programs the engine starts. A folder is not a file: refused.
   bool Open(const std::string& path, int mode);
   int64_t Read(void* buffer, int64_t n);
   int64_t Write(const void* buffer, int64_t n);
@@ -38,7 +40,11 @@ class FileHandle {
 };
 
 // Maps an engine path (backslashes, any letter case) to the path that exists on
-// disk; when nothing matches, the path with separators converted.
+// disk. A leading drive prefix ("c:") is dropped. A component that does not
+// exist as written takes the folder's entry equal to it without regard to
+// case (of several, the first in case-insensitive order). From the first
+// component that matches nothing (a file about to be created) the rest is
+// kept as written, separators converted.
 std::string NativePath(const std::string& path);
 
 }  // namespace vorlax::platform

@@ -45,7 +45,7 @@ class StreamReadTest : public ::testing::TestWithParam<Kind> {
   FileStream stream_;
 };
 
-TEST_P(StreamReadTest, ReadLineEndsLinesAtCrLfAndCrLf) {
+TEST_P(StreamReadTest, ReadLineEndsLinesAtCrOrLfOrCrLf) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
