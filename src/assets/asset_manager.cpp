@@ -167,7 +167,8 @@ std::unique_ptr<LoadedAsset> AssetManager::LoadFromPack(const AssetEntry& entry)
   std::unique_ptr<uint8_t[]> data = Allocate(entry.size);
   if (!data) return nullptr;
   Indicate(true);
-  if (!ReadFully(pack_reader_, data.get(), entry.size)) {
+  const SubstitutionTable& table = entry.table ? *entry.table : *table_;
+  if (!ReadDescrambled(pack_reader_, data.get(), entry.size, &table)) {
     // Start from a fresh open next time rather than trust the reader's state.
     pack_reader_.Close();
     pack_reader_file_.clear();
@@ -175,7 +176,6 @@ std::unique_ptr<LoadedAsset> AssetManager::LoadFromPack(const AssetEntry& entry)
     return nullptr;
   }
   std::unique_ptr<LoadedAsset> asset = NewAsset(entry, std::move(data), entry.size);
-  Descramble(entry.table ? *entry.table : *table_, asset->data.get(), asset->size);
   SimulateLoadSpeed(entry.size);
   Indicate(false);
   return asset;

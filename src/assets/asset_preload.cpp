@@ -18,8 +18,7 @@ void AssetManager::RunPreload(AssetManager* manager, PreloadWork* raw_work) {
   std::unique_ptr<PreloadWork> work(raw_work);
   if (manager->preload_hook) manager->preload_hook(work->id);
 
-  bool complete = work->size == 0 || work->reader.Read(work->buffer, work->size) == static_cast<int64_t>(work->size);
-  if (complete && work->table) Descramble(*work->table, work->buffer, work->size);
+  bool complete = ReadDescrambled(work->reader, work->buffer, work->size, work->table.get());
   work->asset->state.store(complete ? AssetState::kReady : AssetState::kFailed, std::memory_order_release);
 
   if (complete && manager->load_logging()) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/file_stream.h"
 
 namespace vorlax {
 
@@ -81,5 +82,16 @@ std::string KeyFromName(const std::string& name) {
 void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.inverse, data, size); }
 
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.forward, data, size); }
+
+bool ReadDescrambled(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable* table) {
+  constexpr size_t kBlock = 128 * 1024;
+  for (size_t done = 0; done < size;) {
+    size_t n = size - done < kBlock ? size - done : kBlock;
+    if (stream.Read(data + done, static_cast<int64_t>(n)) != static_cast<int64_t>(n)) return false;
+    if (table) Descramble(*table, data + done, n);
+    done += n;
+  }
+  return true;
+}
 
 }  // namespace vorlax
