@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/dynamic_library.h"
 #include "platform/environment.h"
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/posix/mounts.h"
 #include "platform/test_folder.h"
 
@@ -181,6 +183,16 @@ TEST(Drives, MountTableKindsAndLabels) {
   for (const DriveInfo& drive : ListDrives()) EXPECT_FALSE(drive.root.empty());
   EXPECT_FALSE(FindDriveByVolume("no such volume label 8d1f", 2, "volumetest"));
   EXPECT_EQ(PathVariables::Instance().Get("volumetest"), std::nullopt);
+}
+
+TEST(ProcessDeathTest, ExitProcessFlushesAndEndsWithTheCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        WriteStderr("last words");
+        ExitProcess(3);
+      },
+      ::testing::ExitedWithCode(3), "last words");
 }
 
 TEST(Dialogs, HaveNoNativeDialogHereAndAnswerAsCancelled) {
