@@ -32,7 +32,8 @@ bool ArrayStore::Grow(CVorlaArray& array, int64_t front, int64_t back) {
     return false;
   }
   size_t size = static_cast<size_t>(array.element_size);
-  std::memcpy(array.bytes() + static_cast<size_t>(front) * size,
+  if (count > 0)
+    std::memcpy(array.bytes() + static_cast<size_t>(front) * size,
               reinterpret_cast<const unsigned char*>(old.data()) + static_cast<size_t>(old_front) * size,
               static_cast<size_t>(count) * size);
   array.front_slack = static_cast<int32_t>(front);
@@ -314,7 +315,8 @@ int32_t ArrayStore::CopyArray(CVorlaArray& array) {
   CVorlaArray& copy = *table_.Find(handle);
   if (!array.int_keys) {
     size_t size = static_cast<size_t>(array.element_size);
-    std::memcpy(copy.bytes(), array.bytes() + static_cast<size_t>(array.front_slack) * size,
+    if (array.count() > 0)
+      std::memcpy(copy.bytes(), array.bytes() + static_cast<size_t>(array.front_slack) * size,
                 static_cast<size_t>(array.count()) * size);
     return handle;
   }

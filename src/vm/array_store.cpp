@@ -143,7 +143,7 @@ int32_t ArrayStore::CreateString(std::string_view text) {
     return 0;
   }
   int32_t handle = CreateArray(CHAR, 1, static_cast<int32_t>(length) + 1);
-  if (handle) std::memcpy(table_.Find(handle)->bytes(), text.data(), length);
+  if (handle && length > 0) std::memcpy(table_.Find(handle)->bytes(), text.data(), length);
   return handle;
 }
 

@@ -77,7 +77,7 @@ int32_t ArrayStore::AppendChar(const CVorlaArray& a, int32_t ch) {
   int32_t handle = CreateArray(CHAR, 1, static_cast<int32_t>(length + 2));
   if (!handle) return 0;
   CVorlaArray& result = *table_.Find(handle);
-  std::memcpy(result.bytes(), text.data(), text.size());
+  if (length > 0) std::memcpy(result.bytes(), text.data(), text.size());
   result.bytes()[length] = static_cast<unsigned char>(ch & 0xFF);
   return handle;
 }
@@ -99,7 +99,7 @@ void ArrayStore::AppendString(CVorlaArray& target, CVorlaArray& source) {
   int64_t needed = new_count - target.count();
   if (needed > target.back_slack && !Grow(target, 0, std::max(length, needed))) return;
   unsigned char* first = target.bytes() + target.front_slack;
-  std::memcpy(first + kept, text.data(), text.size());
+  if (length > 0) std::memcpy(first + kept, text.data(), text.size());
   first[kept + length] = 0;
   int64_t capacity = target.capacity();
   target.upper = static_cast<int32_t>(target.lower + new_count - 1);
