@@ -25,6 +25,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 bool ReplaceFile(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
+  // A read-only file is one the user wants kept as it is; opening it for
+  // writing would fail, and the rename below must not get around that.
+  std::optional<uint32_t> attributes = GetAttributes(path);
+  if (attributes && (*attributes & kAttrReadOnly)) return false;
   const std::string fresh = path + ".tmp";
   const std::string old = path + ".old";
   {

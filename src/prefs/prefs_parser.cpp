@@ -1,5 +1,7 @@
 #include "prefs/prefs_parser.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "prefs/ini_text.h"
@@ -46,10 +48,45 @@ struct OpenLevel {
   Level level;
 };
 
-PrefsNode* GetOrCreateSection(PrefsNode& parent, std::string_view name, bool flat) {
-  if (PrefsNode* existing = parent.FindSection(name)) return existing;
-  return parent.AddChild(MakeSectionNode(name, flat));
-}
+// Finds the sections met so far by parent and name without scanning the
+// parent's children each time: a file with many sections would otherwise
+// take time with the square of their number to read.
+class SectionIndex {
+ public:
+  PrefsNode* Find(PrefsNode& parent, std::string_view name) {
+    auto& names = NamesOf(parent);
+    auto found = names.find(LowerCase(name));
+    return found == names.end() ? nullptr : found->second;
+  }
+
+  PrefsNode* Add(PrefsNode& parent, std::string_view name, bool flat) {
+    PrefsNode* section = parent.AddChild(MakeSectionNode(name, flat));
+    NamesOf(parent).emplace(LowerCase(name), section);
+    return section;
+  }
+
+ private:
+  static std::string LowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+  }
+
+  // A parent's names, taken from the sections it already holds on first use.
+  std::unordered_map<std::string, PrefsNode*>& NamesOf(PrefsNode& parent) {
+    auto [entry, created] = by_parent_.try_emplace(&parent);
+    if (created) {
+      for (const auto& child : parent.children) {
+        if (child->kind == PrefsNodeKind::kSection) entry->second.emplace(LowerCase(child->name), child.get());
+      }
+    }
+    return entry->second;
+  }
+
+  std::unordered_map<const PrefsNode*, std::unordered_map<std::string, PrefsNode*>> by_parent_;
+};
 
 }  // namespace
 
@@ -59,6 +96,7 @@ PrefsError ParsePrefsText(std::string_view text, PrefsNode& root) {
   // level that "hands a header line back" is popped and the line is then
   // handled by the level below it.
   std::vector<OpenLevel> levels{{&root, Level::kTop}};
+  SectionIndex sections;
   size_t pos = 0;
   std::string_view line;
   while (TakeLine(text, pos, line)) {
@@ -67,7 +105,8 @@ PrefsError ParsePrefsText(std::string_view text, PrefsNode& root) {
       case PrefsLineKind::kFlatHeader: {
         levels.resize(1);
         if (parsed.name.empty()) return PrefsError::kCannotOpen;
-        PrefsNode* section = GetOrCreateSection(root, parsed.name, true);
+        PrefsNode* section = sections.Find(root, parsed.name);
+        if (!section) section = sections.Add(root, parsed.name, true);
         levels.push_back({section, Level::kFlat});
         break;
       }
@@ -77,10 +116,10 @@ PrefsError ParsePrefsText(std::string_view text, PrefsNode& root) {
           return levels.back().level == Level::kTop ? PrefsError::kCannotOpen : PrefsError::kSectionSyntax;
         }
         PrefsNode* parent = levels.back().section;
-        PrefsNode* section = parent->FindSection(parsed.name);
+        PrefsNode* section = sections.Find(*parent, parsed.name);
         if (!section) {
           if (parent->Depth() >= kMaxSectionDepth) return PrefsError::kSectionSyntax;
-          section = parent->AddChild(MakeSectionNode(parsed.name, false));
+          section = sections.Add(*parent, parsed.name, false);
         }
         levels.push_back({section, Level::kNested});
         break;

@@ -165,6 +165,18 @@ TEST_F(PrefsFileTest, UnwritableTargetGivesErrorSevenAndKeepsTheOldFile) {
   EXPECT_EQ(prefs.Save(), PrefsError::kCannotWrite);
   EXPECT_EQ(ReadBytes(path), "k=old\n");
 
+  // A read-only file.
+  const std::string locked = folder_.File("locked.ini");
+  WriteBytes(locked, "k=old\n");
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                           std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  CKavuPrefs read_only;
+  ASSERT_EQ(read_only.LoadFile(locked), PrefsError::kOk);
+  read_only.Set(nullptr, "k", "new");
+  EXPECT_EQ(read_only.Save(), PrefsError::kCannotWrite);
+  EXPECT_EQ(ReadBytes(locked), "k=old\n");
+
   // A folder that does not exist.
   CKavuPrefs lost;
   EXPECT_EQ(lost.LoadFile(folder_.File("missing/x.ini")), PrefsError::kCannotOpen);
