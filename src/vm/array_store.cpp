@@ -42,8 +42,8 @@ int32_t ElementSizeOf(ValueType type) {
 
 }  // namespace
 
-ArrayStore::ArrayStore(uint32_t& allocation_counter)
-    : table_("Arrays", kRingSize, kArrayHandleBase, kArrayHandleLimit),
+ArrayStore::ArrayStore(uint32_t& allocation_counter, int32_t highest_handle)
+    : table_("Arrays", kRingSize, kArrayHandleBase, highest_handle),
       allocation_counter_(allocation_counter) {}
 
 ArrayStore::~ArrayStore() {

@@ -25,8 +25,9 @@ inline constexpr int64_t kMaxArrayBytes = int64_t{1} << 30;
 
 class ArrayStore {
  public:
-  // allocation_counter counts arrays created since the last collection.
-  explicit ArrayStore(uint32_t& allocation_counter);
+  // allocation_counter counts arrays created since the last collection. The
+  // highest handle is 4999999; a lower one lets tests reach the end.
+  explicit ArrayStore(uint32_t& allocation_counter, int32_t highest_handle = kArrayHandleLimit);
   ~ArrayStore();
   ArrayStore(const ArrayStore&) = delete;
   ArrayStore& operator=(const ArrayStore&) = delete;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlax {
@@ -13,12 +14,12 @@ template <typename Record>
 class HandleTable {
  public:
   // Handles are base + slot; slot 0 is never handed out, and no handle
-  // exceeds limit.
+  // exceeds limit. The ring holds at least one slot number.
   HandleTable(std::string name, int ring_size, int32_t base, int32_t limit)
       : name_(std::move(name)), base_(base), limit_(limit),
-        slots_(static_cast<size_t>(ring_size) + 1, nullptr),
-        ring_(static_cast<size_t>(ring_size), -1) {
-    for (int slot = 1; slot <= ring_size; ++slot) PushFree(slot);
+        slots_(static_cast<size_t>(ring_size < 1 ? 1 : ring_size) + 1, nullptr),
+        ring_(static_cast<size_t>(ring_size < 1 ? 1 : ring_size), -1) {
+    for (size_t slot = 1; slot < slots_.size(); ++slot) PushFree(static_cast<int32_t>(slot));
   }
 
   const std::string& name() const { return name_; }

@@ -95,6 +95,19 @@ TEST_F(ArrayHandleTest, ArraysReuseHandlesThroughTheRing) {
   EXPECT_EQ(vm.allocation_counter, 257u);
 }
 
+TEST_F(ArrayHandleTest, CreationFailsOnceTheRangeIsUsedUp) {
+  uint32_t created = 0;
+  ArrayStore small(created, 4000300);
+  for (int n = 0; n < 300; ++n) ASSERT_NE(small.CreateArray(INT32, 1, 1), 0);
+  EXPECT_EQ(small.CreateArray(INT32, 1, 1), 0);
+  EXPECT_EQ(small.CreateString("x"), 0);
+  EXPECT_EQ(Errors(), (Strings{"Out of Array handles (4000000..4000300)\n",
+                               "Out of Array handles (4000000..4000300)\n"}));
+  EXPECT_EQ(small.live_count(), 300);
+  small.DeleteArray(4000123);
+  EXPECT_EQ(small.CreateArray(INT32, 1, 1), 4000123);
+}
+
 TEST_F(ArrayHandleTest, LookupReportsRangeAndDeletion) {
   int32_t handle = vm.arrays.CreateArray(INT32, 1, 1);
   vm.arrays.DeleteArray(handle);
