@@ -69,6 +69,7 @@ int Startup::Run(const std::string& command_line) {
   // 6: folders and path variables.
   folders_ = SetUpUserFolders(FolderSources::Standard(), boot_options_.company_name,
                               options_.base_name);
+  window_class_name_ = options_.base_name + "Win";
   messages.core_dump = boot_options_.core_dump != 0;
   messages.core_dump_file = CoreDumpPath(boot_options_.core_dump_file, folders_);
 

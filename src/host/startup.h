@@ -37,6 +37,8 @@ class Startup {
   const CommandLineOptions& options() const { return options_; }
   const BootOptions& boot_options() const { return boot_options_; }
   const UserFolders& folders() const { return folders_; }
+  // The base name followed by "Win": what the window registers under.
+  const std::string& window_class_name() const { return window_class_name_; }
 
   // The VM's shutdown call, run first by the quit routine (set by the VM layer).
   std::function<void()> shut_down_vm;
@@ -47,6 +49,7 @@ class Startup {
   CommandLineOptions options_;
   BootOptions boot_options_;
   UserFolders folders_;
+  std::string window_class_name_;
   InstanceLock instance_lock_;
   FrontEndLibrary front_end_;
   Engine engine_;

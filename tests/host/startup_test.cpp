@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "host/temp_folder.h"
+#include "platform/instance_lock.h"
 
 extern char** environ;
 
@@ -94,6 +96,30 @@ TEST_F(EngineRunTest, WithoutDebuggingNothingIsPrinted) {
   RunResult run = RunEngine(folder, {"-a", "Main", "extra", "words"}, Environment("2"));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "");
+}
+
+TEST_F(EngineRunTest, MissingFrontEndLibraryStillRuns) {
+  RunResult run = RunEngine(folder, {"-a", "-d", "-m", "Main"}, Environment("2"));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "");
+}
+
+TEST_F(EngineRunTest, SecondInstanceEndsAtOnceUnlessSeveralAreAllowed) {
+  std::filesystem::create_directories(folder / "data/TestCo/Main");
+  InstanceLock first;
+  ASSERT_TRUE(first.Acquire(folder / "data/TestCo/Main/Main.lock"));
+
+  RunResult second = RunEngine(folder, {"-a", "-dc", "Main"}, Environment("2"));
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_EQ(second.output, "");
+
+  RunResult allowed = RunEngine(folder, {"-a", "-dc", "-m", "Main"}, Environment("2"));
+  EXPECT_EQ(allowed.exit_code, 0);
+  EXPECT_EQ(allowed.output, "SYS: Using local Assets\n");
+
+  first.Release();
+  RunResult alone = RunEngine(folder, {"-a", "-dc", "Main"}, Environment("2"));
+  EXPECT_EQ(alone.output, "SYS: Using local Assets\n");
 }
 
 #endif
