@@ -152,7 +152,7 @@ TEST_F(PackTest, DamagedPacksFailTheirLoadsSafely) {
     bool catalogued;  // whether asset 1 is in the catalogue
   };
   SubstitutionTable table = MakeSubstitutionTable("game");
-  std::string scrambled_ok = {static_cast<char>(table.forward['o']), static_cast<char>(table.forward['k'])};
+  std::string scrambled_ok = {static_cast<char>(table.forward[uint8_t{'o'}]), static_cast<char>(table.forward[uint8_t{'k'}])};
   std::string good = EntryStart(9, 2) + MaskedName("g") + MaskedName("G") + scrambled_ok;
   const Case cases[] = {
       {"payload cut short", good + EntryStart(1, 10) + MaskedName("a") + MaskedName("A") + "12345", true},

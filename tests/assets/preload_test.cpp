@@ -143,7 +143,7 @@ TEST_F(PreloadTest, PreloadLoggingNamesTheAsset) {
 
 TEST_F(PreloadTest, AShortReadLeavesThePreloadFailedAndNothingIsHandedOut) {
   // The pack loses its tail after the preload started and before it reads.
-  manager_->preload_hook = [this](AssetId) {
+  manager_->preload_hook = [](AssetId) {
     std::string bytes = ReadFile("game-000000.tb");
     WriteFile("game-000000.tb", bytes.substr(0, bytes.size() - 10));
   };
