@@ -4,6 +4,13 @@
 // against reading the same byte ranges with plain FileStream reads. The
 // ratio of the two throughputs is the figure that matters; the absolute
 // times depend on the machine.
+//
+// Two references are printed. Reading into memory that is kept under the same
+// budget does the same memory work as the cache (fresh pages for every asset)
+// and is the comparison the loader is held to (target: at least 0.8).
+// Reading again and again into one hot buffer shows the upper bound of the
+// file layer alone; on machines where page faults are slow it is many times
+// faster than any loader that keeps what it reads.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -189,7 +196,7 @@ int main(int argc, char** argv) {
     if (t.kept_runs > 0) {
       double kept_rate = t.kept_runs * megabytes / t.kept_seconds;
       vorlax::WriteStdout(vorlax::FormatText(
-          "pack loading / plain reading into kept buffers: %.2f (%.0f MB/s against %.0f MB/s)\n",
+          "pack loading / plain reading into kept memory: %.2f (%.0f MB/s against %.0f MB/s; target 0.8)\n",
           load_rate / kept_rate, load_rate, kept_rate));
     }
   }

@@ -2,6 +2,13 @@
 
 #include <utility>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VORLAX_HAVE_VBMI 1
+#else
+#define VORLAX_HAVE_VBMI 0
+#endif
+
 #include "platform/clock.h"
 #include "platform/file_stream.h"
 
@@ -12,22 +19,60 @@ namespace {
 uint8_t LowerAscii(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
 
 // One table lookup per byte, no branches: the compiler unrolls this and keeps
-// the table in L1.
-void MapBytes(const uint8_t* map, uint8_t* data, size_t size) {
+// the table in L1. `from` and `to` may be the same block.
+void MapBytesScalar(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t size) {
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
-    uint8_t b0 = map[data[i]], b1 = map[data[i + 1]], b2 = map[data[i + 2]], b3 = map[data[i + 3]];
-    uint8_t b4 = map[data[i + 4]], b5 = map[data[i + 5]], b6 = map[data[i + 6]], b7 = map[data[i + 7]];
-    data[i] = b0;
-    data[i + 1] = b1;
-    data[i + 2] = b2;
-    data[i + 3] = b3;
-    data[i + 4] = b4;
-    data[i + 5] = b5;
-    data[i + 6] = b6;
-    data[i + 7] = b7;
+    uint8_t b0 = map[from[i]], b1 = map[from[i + 1]], b2 = map[from[i + 2]], b3 = map[from[i + 3]];
+    uint8_t b4 = map[from[i + 4]], b5 = map[from[i + 5]], b6 = map[from[i + 6]], b7 = map[from[i + 7]];
+    to[i] = b0;
+    to[i + 1] = b1;
+    to[i + 2] = b2;
+    to[i + 3] = b3;
+    to[i + 4] = b4;
+    to[i + 5] = b5;
+    to[i + 6] = b6;
+    to[i + 7] = b7;
   }
-  for (; i < size; ++i) data[i] = map[data[i]];
+  for (; i < size; ++i) to[i] = map[from[i]];
+}
+
+#if VORLAX_HAVE_VBMI
+// The whole 256-byte table sits in four 64-byte registers: two two-register
+// byte permutes look up 64 bytes at once (low 7 bits of each byte), and the
+// top bit picks which half's answer to keep.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapBytesVbmi(const uint8_t* map, const uint8_t* from,
+                                                                           uint8_t* to, size_t size) {
+  const __m512i t0 = _mm512_loadu_si512(map);
+  const __m512i t1 = _mm512_loadu_si512(map + 64);
+  const __m512i t2 = _mm512_loadu_si512(map + 128);
+  const __m512i t3 = _mm512_loadu_si512(map + 192);
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    __m512i x = _mm512_loadu_si512(from + i);
+    __m512i low_half = _mm512_permutex2var_epi8(t0, x, t1);
+    __m512i high_half = _mm512_permutex2var_epi8(t2, x, t3);
+    __mmask64 high = _mm512_movepi8_mask(x);
+    _mm512_storeu_si512(to + i, _mm512_mask_blend_epi8(high, low_half, high_half));
+  }
+  MapBytesScalar(map, from + i, to + i, size - i);
+}
+#endif
+
+using MapBytesFunction = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t);
+
+// Chosen once from what the processor offers.
+MapBytesFunction ChooseMapBytes() {
+#if VORLAX_HAVE_VBMI
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) return MapBytesVbmi;
+#endif
+  return MapBytesScalar;
+}
+
+void MapBytes(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t size) {
+  static const MapBytesFunction map_bytes = ChooseMapBytes();
+  map_bytes(map, from, to, size);
 }
 
 }  // namespace
@@ -79,16 +124,22 @@ std::string KeyFromName(const std::string& name) {
   return base;
 }
 
-void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.inverse, data, size); }
+void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.inverse, data, data, size); }
 
-void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.forward, data, size); }
+void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.forward, data, data, size); }
 
 bool ReadDescrambled(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable* table) {
-  constexpr size_t kBlock = 128 * 1024;
+  if (!table) return size == 0 || stream.Read(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
+  // The file is read into a small block that stays in the first-level cache
+  // and descrambled from there into the asset: the asset's fresh memory is
+  // written once, instead of being written by the read and then read and
+  // written again by the descrambling.
+  constexpr size_t kBlock = 16 * 1024;
+  uint8_t staging[kBlock];
   for (size_t done = 0; done < size;) {
     size_t n = size - done < kBlock ? size - done : kBlock;
-    if (stream.Read(data + done, static_cast<int64_t>(n)) != static_cast<int64_t>(n)) return false;
-    if (table) Descramble(*table, data + done, n);
+    if (stream.Read(staging, static_cast<int64_t>(n)) != static_cast<int64_t>(n)) return false;
+    MapBytes(table->inverse, staging, data + done, n);
     done += n;
   }
   return true;

@@ -56,7 +56,7 @@ TEST(SubstitutionTableTest, LetterCaseOfTheKeyDoesNotMatter) {
 
 TEST(SubstitutionTableTest, ScrambleAndDescrambleRoundTripAnyLength) {
   SubstitutionTable table = MakeSubstitutionTable("game");
-  for (size_t length : {0u, 1u, 7u, 8u, 9u, 1000u}) {
+  for (size_t length : {0u, 1u, 7u, 8u, 9u, 63u, 64u, 65u, 1000u, 4099u}) {
     std::vector<uint8_t> bytes(length);
     for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * 13);
     std::vector<uint8_t> copy = bytes;
