@@ -23,6 +23,15 @@ void Engine::Initialise() {
   active = 1;
   tick_length = 16;
   target_frame_rate = 60;
+  // A missing pack or "Assets.def" leaves the catalogue empty; loads then
+  // fail where a script asks for them.
+  assets.SetPackMode(pack_mode);
+  assets.SetSearchPath(search_path);
+  if (pack_mode) {
+    assets.ScanPacks(base_name);
+  } else {
+    assets.LoadDefinitions(kAssetDefinitionsFile);
+  }
 }
 
 bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
@@ -34,10 +43,12 @@ bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
   uint32_t runs = static_cast<uint32_t>(user_settings.GetInteger("General", "Tick", 0));
   user_settings.SetInteger("General", "Tick", static_cast<int32_t>(runs + 1));
 
-  // Step 3 (the preload limit and load logging go to the asset manager
-  // once the engine holds one).
+  // Step 3.
+  assets.SetPreloadLimit(user_settings.GetInteger("General", "PreLoading", 5));
+  assets.SetLoadLogging(user_settings.GetInteger("Debug", "ShowLoads", 0) != 0);
   show_debug_lights = user_settings.GetInteger("Debug", "ShowDebugLights", 0) != 0;
   load_speed = int64_t{user_settings.GetInteger("Debug", "LoadSpeed", 0)} * 1024;
+  assets.SetLoadSpeed(load_speed);
 
   // Step 4: a core dump asked for by the boot options wins.
   Messages& messages = Messages::Instance();
@@ -73,6 +84,9 @@ int64_t Engine::FrameStep() {
   ++frame_counter;
   int64_t start = clock();
   frame_start = start;
+
+  // Step 5.
+  assets.WorkOffPreloadQueue();
 
   // Step 6: the front-end's per-frame call.
   if (debug_controller_) debug_controller_->Frame();

@@ -7,12 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "assets/asset_manager.h"
 #include "debug/console_host.h"
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
 #include "prefs/ckavu_prefs.h"
 
 namespace vorlax {
+
+// The asset definitions read in local-assets mode, from the current folder.
+inline constexpr const char* kAssetDefinitionsFile = "Assets.def";
 
 class Engine {
  public:
@@ -24,7 +28,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Before the debugger is set up: the loop flags and the timing defaults.
+  // Before the debugger is set up: the loop flags, the timing defaults, and
+  // the asset catalogue (the packs in pack mode, "Assets.def" otherwise).
   void Initialise();
   // Boots the game with its boot class and boot arguments; returns true.
   bool Boot(const std::string& boot_class_name, const std::string& boot_arguments);
@@ -75,6 +80,9 @@ class Engine {
 
   // The per-user settings document ("$userINI").
   CKavuPrefs user_settings;
+
+  // The game's assets: catalogue, cache and preloads.
+  AssetManager assets;
 
   bool shutting_down = false;
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 
+#include "assets/pack_writer.h"
 #include "host/messages.h"
 #include "host/temp_folder.h"
 #include "platform/paths.h"
@@ -144,6 +145,68 @@ TEST_F(EngineTest, CoreDumpFromTheUserSettingOnlyWhenTheBootOptionsLeftItOff) {
   second.Boot("Main", "");
   EXPECT_TRUE(Messages::Instance().core_dump);
   second.Teardown();
+}
+
+}  // namespace
+}  // namespace vorlax
+
+namespace vorlax {
+namespace {
+
+// Runs a test body with the current folder set to a temporary folder.
+class EngineAssetsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    previous_folder = CurrentFolder();
+    ASSERT_TRUE(SetCurrentFolder(temp.path()));
+  }
+  void TearDown() override {
+    SetCurrentFolder(previous_folder);
+    EngineTest::TearDown();
+  }
+  std::string previous_folder;
+};
+
+TEST_F(EngineAssetsTest, PackModeCataloguesTheGamesPacks) {
+  PackWriter writer;
+  ASSERT_TRUE(writer.Open(temp / "game-000000.tb"));
+  ASSERT_TRUE(writer.WriteAsset(7, 15, "title.png", "TITLE", std::vector<uint8_t>{1, 2, 3, 250}));
+  ASSERT_TRUE(writer.Close());
+
+  Engine game;
+  game.pack_mode = true;
+  game.base_name = "game";
+  game.Initialise();
+  ASSERT_EQ(game.assets.catalogue().size(), 1u);
+  LoadedAsset* asset = game.assets.Get(7);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(asset->bytes(), asset->bytes() + asset->size), (std::vector<uint8_t>{1, 2, 3, 250}));
+  EXPECT_TRUE(game.assets.pack_mode());
+}
+
+TEST_F(EngineAssetsTest, LocalAssetsModeReadsTheDefinitionsAndKeepsTheSearchPath) {
+  temp.Write("Assets.def", "#define TITLE_PIC (SAssetID)(12) // LUMP_PNG title.png\n");
+  temp.Write("title.png", "png!");
+
+  Engine game;
+  game.pack_mode = false;
+  game.search_path = "extra;more";
+  game.Initialise();
+  const AssetEntry* entry = game.assets.catalogue().FindById(12);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->file_name, "title.png");
+  EXPECT_FALSE(game.assets.pack_mode());
+  EXPECT_EQ(game.assets.search_path(), "extra;more");
+  ASSERT_NE(game.assets.Get(12), nullptr);
+}
+
+TEST_F(EngineAssetsTest, BootHandsTheLoadSettingsToTheAssets) {
+  temp.Write("game.ini", "[General]\r\nPreLoading=2\r\n[Debug]\r\nShowLoads=1\r\n");
+  engine.pack_mode = false;
+  engine.Boot("Main", "");
+  EXPECT_EQ(engine.assets.preload_limit(), 2);
+  EXPECT_TRUE(engine.assets.load_logging());
 }
 
 }  // namespace
