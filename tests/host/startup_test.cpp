@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "assets/pack_writer.h"
 #include "host/temp_folder.h"
 #include "platform/instance_lock.h"
 
@@ -40,8 +41,8 @@ struct RunResult {
 // Runs the engine in `folder` with the arguments and extra environment
 // variables, standard input empty, and collects its standard output.
 RunResult RunEngine(const testing::TempFolder& folder, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment) {
-  std::vector<std::string> words = {VORLAX_BINARY};
+                    const std::vector<std::string>& environment, const std::string& program = VORLAX_BINARY) {
+  std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -120,6 +121,22 @@ TEST_F(EngineRunTest, SecondInstanceEndsAtOnceUnlessSeveralAreAllowed) {
   first.Release();
   RunResult alone = RunEngine(folder, {"-a", "-dc", "Main"}, Environment("2"));
   EXPECT_EQ(alone.output, "SYS: Using local Assets\n");
+}
+
+TEST_F(EngineRunTest, PackModeTakesTheGameFromTheProgramsNameAndTheBootOptionsFromItsPack) {
+  // A link named after the game selects it; its first pack holds the boot options.
+  std::filesystem::create_symlink(VORLAX_BINARY, folder / "Packed");
+  std::string options = "[General]\r\nCompanyName=PackCo\r\n";
+  PackWriter writer;
+  ASSERT_TRUE(writer.Open(folder / "Packed-000000.tb"));
+  ASSERT_TRUE(writer.WriteAsset(1, 11, "BootOptions.ini", "BOOT_OPTIONS",
+                                std::vector<uint8_t>(options.begin(), options.end())));
+  ASSERT_TRUE(writer.Close());
+
+  RunResult run = RunEngine(folder, {"-dc", "-m"}, Environment("2"), folder / "Packed");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_NE(folder.Read("data/PackCo/Packed/Packed.ini").find("Tick=1"), std::string::npos);
 }
 
 #endif
