@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dynamic_library.h"
 #include "platform/environment.h"
@@ -198,6 +199,50 @@ TEST(ProcessDeathTest, ExitProcessFlushesAndEndsWithTheCode) {
 TEST(Dialogs, HaveNoNativeDialogHereAndAnswerAsCancelled) {
   EXPECT_EQ(ChooseOpenFile("Open", "png", false), std::nullopt);
   EXPECT_EQ(ChooseSaveFile("Save", "png"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vorlax
+
+namespace vorlax {
+namespace {
+
+TEST(Processes, CommandLinesRunThroughTheInterpreterAndGiveTheirExitStatus) {
+  testing::TestFolder folder;
+  std::string marker = folder / "ran.txt";
+  EXPECT_EQ(RunCommandLine("echo hello > '" + marker + "'; exit 7"), 7);
+  EXPECT_TRUE(FileExists(marker));
+  EXPECT_EQ(RunCommandLine("exit 0"), 0);
+}
+
+TEST(Processes, SplitCommandLineGroupsQuotedBlanks) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"  prog   a  b ", {"prog", "a", "b"}},
+      {"\"my prog\" \"two words\" x", {"my prog", "two words", "x"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"\"", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(Processes, StartProcessRunsTheProgramDirectlyWithoutAShell) {
+  testing::TestFolder folder;
+  std::string created = folder / "made by touch";
+  // The blank inside the quoted name must reach the program as one argument.
+  ASSERT_TRUE(StartProcess("touch \"" + created + "\""));
+  for (int i = 0; i < 5000 && !FileExists(created); ++i) SleepMilliseconds(1);
+  EXPECT_TRUE(FileExists(created));
+  // Shell syntax is not interpreted: ";" is an ordinary argument of echo.
+  EXPECT_TRUE(StartProcess("echo not; touch \"" + folder / "second" + "\""));
+  SleepMilliseconds(50);
+  EXPECT_FALSE(FileExists(folder / "second"));
+  EXPECT_FALSE(StartProcess("no-such-program-4f2a"));
+  EXPECT_FALSE(StartProcess(""));
 }
 
 }  // namespace
