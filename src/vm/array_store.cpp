@@ -47,7 +47,7 @@ ArrayStore::ArrayStore(uint32_t& allocation_counter, int32_t highest_handle)
       allocation_counter_(allocation_counter) {}
 
 ArrayStore::~ArrayStore() {
-  for (int32_t slot = 0; slot < table_.slot_count(); ++slot) delete table_.AtSlot(slot);
+  for (int32_t slot = 0; slot < table_.slot_count(); ++slot) pool_.Give(table_.AtSlot(slot));
 }
 
 // --- Records and handles ----------------------------------------------------
@@ -59,8 +59,9 @@ CVorlaArray* ArrayStore::NewRecord(ValueType type) {
     FatalError("Illegal array type 0x%08x", type);
     return nullptr;
   }
-  auto* record = new CVorlaArray;
+  CVorlaArray* record = pool_.Take();
   ++allocation_counter_;
+  record->mark = mark_new_records;
   record->element_type = element_type;
   record->element_size = size;
   if (!(element_type & ARRAY_FLAG) && BaseCode(element_type) == STRUCT)
@@ -80,7 +81,7 @@ int32_t ArrayStore::EnterRecord(CVorlaArray* record) {
   return handle;
 }
 
-void ArrayStore::FreeRecord(CVorlaArray* record) { delete record; }
+void ArrayStore::FreeRecord(CVorlaArray* record) { pool_.Give(record); }
 
 bool ArrayStore::AllocateData(CVorlaArray& array, int64_t places) {
   if (places < 0 || places > kMaxArrayBytes / array.element_size) return false;

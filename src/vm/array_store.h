@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "vm/handle_table.h"
+#include "vm/object_pool.h"
 #include "vm/random_generator.h"
 #include "vm/vorla_array.h"
 
@@ -35,6 +36,11 @@ class ArrayStore {
   HandleTable<CVorlaArray>& table() { return table_; }
   const HandleTable<CVorlaArray>& table() const { return table_; }
   int32_t live_count() const { return table_.live_count(); }
+  const RecordPool<CVorlaArray>& pool() const { return pool_; }
+
+  // Set by the collector while it sweeps: arrays created by destructors are
+  // born marked, so that the sweep under way leaves them alone.
+  bool mark_new_records = false;
 
   // --- Handles. Creation returns the new handle, or 0 when refused.
   // type may carry NESTED_FLAG (elements are arrays) and STRUCT_WORDS.
@@ -179,6 +185,7 @@ class ArrayStore {
   // The element values of a one-dimensional source read as its read does.
   std::vector<int32_t> ReadAllWords(CVorlaArray& source, int32_t& words_per_element);
 
+  RecordPool<CVorlaArray> pool_{kArrayPoolChunk};
   HandleTable<CVorlaArray> table_;
   uint32_t& allocation_counter_;
   // Structure reads outside the bounds with the default on.

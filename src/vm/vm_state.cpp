@@ -6,7 +6,14 @@
 namespace vorlax {
 
 VmState::VmState(uint32_t random_seed)
-    : arrays(allocation_counter), stack(arrays), random(random_seed) {}
+    : arrays(allocation_counter),
+      stack(arrays),
+      random(random_seed),
+      classes(*this),
+      object_store(*this),
+      collector(*this) {
+  objects = &collector;
+}
 
 void VmState::MarkValue(const Value& value, const char* place) {
   if (value.payload == 0) return;
@@ -54,8 +61,10 @@ void VmState::MarkArrayElements(const CVorlaArray& array) {
   for (int64_t k = first * per; k < (first + count) * per && k < static_cast<int64_t>(array.data.size()); ++k) {
     int32_t word = array.data[static_cast<size_t>(k)];
     if (word == 0) continue;
-    if (structures && array.dimensions == 1) {
-      // Structure words carry no types: only live handles count.
+    if (structures) {
+      // Structure words carry no types: only live handles count. Both
+      // shapes are searched, or a two-dimensional structure array would
+      // not keep the objects it holds alive.
       if (arrays.IsLiveArray(word))
         MarkValue(Value{ARRAY_FLAG, word}, place.c_str());
       else if (objects && objects->IsLiveObject(word))

@@ -6,30 +6,16 @@
 #include <vector>
 
 #include "vm/array_store.h"
+#include "vm/class_table.h"
+#include "vm/collector.h"
+#include "vm/method_runner.h"
+#include "vm/object_directory.h"
+#include "vm/object_store.h"
 #include "vm/operand_stack.h"
 #include "vm/random_generator.h"
 #include "vm/value.h"
 
 namespace vorlax {
-
-class VmState;
-
-// The object and class tables as the value layer sees them: descriptions
-// name an object's class, the collector follows object references, and bare
-// payloads are classified by handle. Implemented by the object layer.
-class ObjectDirectory {
- public:
-  virtual ~ObjectDirectory() = default;
-  // A handle above the class base that names a class in the class table.
-  virtual bool IsValidClass(int32_t handle) const = 0;
-  virtual bool IsLiveObject(int32_t handle) const = 0;
-  // The class name of a live object; empty when the handle names none.
-  virtual std::string ObjectClassName(int32_t handle) const = 0;
-  // The collector's visit of an OBJECT Value with a non-zero payload: mark
-  // the object and its members (through VmState::MarkValue), or log a
-  // reference to a deleted object.
-  virtual void MarkObject(VmState& vm, int32_t handle, const char* place) = 0;
-};
 
 class VmState {
  public:
@@ -48,8 +34,20 @@ class VmState {
   ArrayStore arrays;
   OperandStack stack;
   RandomGenerator random;
-  // The object layer, once it exists; null means there are no objects.
+  // The object layer as the value layer sees it: the collector below,
+  // unless a test installs another.
   ObjectDirectory* objects = nullptr;
+
+  // Classes, objects and the collector; the collector is also `objects`.
+  ClassTable classes;
+  ObjectStore object_store;
+  Collector collector;
+
+  // The interpreter's side: running methods and starting threads, and the
+  // frames of the script threads as collector roots. Installed by the
+  // interpreter; null means nothing runs and there are no frames.
+  MethodRunner* runner = nullptr;
+  FrameRootSource* frame_roots = nullptr;
 
   // --- Collector marking. MarkValue marks an array reference and queues the
   // array; TraceMarkedArrays then visits the elements of every queued array
