@@ -14,10 +14,11 @@ template <typename Record>
 class HandleTable {
  public:
   // Handles are base + slot; slot 0 is never handed out, and no handle
-  // exceeds limit. The ring holds at least one slot number.
+  // exceeds limit, not even among the slots the table starts with. The ring
+  // holds at least one slot number.
   HandleTable(std::string name, int ring_size, int32_t base, int32_t limit)
       : name_(std::move(name)), base_(base), limit_(limit),
-        slots_(static_cast<size_t>(ring_size < 1 ? 1 : ring_size) + 1, nullptr),
+        slots_(InitialSlots(ring_size, base, limit), nullptr),
         ring_(static_cast<size_t>(ring_size < 1 ? 1 : ring_size), -1) {
     for (size_t slot = 1; slot < slots_.size(); ++slot) PushFree(static_cast<int32_t>(slot));
   }
@@ -65,6 +66,14 @@ class HandleTable {
   Record* AtSlot(int32_t slot) const { return slots_[static_cast<size_t>(slot)]; }
 
  private:
+  // One slot per queued handle plus slot 0, within the range.
+  static size_t InitialSlots(int ring_size, int32_t base, int32_t limit) {
+    int64_t slots = ring_size < 1 ? 1 : ring_size;
+    int64_t range = static_cast<int64_t>(limit) - base;
+    if (slots > range) slots = range < 0 ? 0 : range;
+    return static_cast<size_t>(slots) + 1;
+  }
+
   int64_t SlotOf(int32_t handle) const {
     int64_t slot = static_cast<int64_t>(handle) - base_;
     if (slot < 0 || slot >= static_cast<int64_t>(slots_.size())) return -1;
