@@ -189,6 +189,7 @@ class FakeRunner : public MethodRunner {
   }
   void KillThreadsOf(int32_t object, int32_t spared_id, int32_t spared_thread) override {
     kills.push_back({object, spared_id, spared_thread});
+    if (on_kill) on_kill(kills.back());
   }
   void TraceCall(const std::string& method_name) override { traced.push_back(method_name); }
 
@@ -199,6 +200,7 @@ class FakeRunner : public MethodRunner {
   int32_t next_thread = 5000001;
   std::function<void(const Run&)> on_call;
   std::function<void(const Run&)> on_start;
+  std::function<void(const Kill&)> on_kill;
   std::vector<Run> calls;
   std::vector<Run> starts;
   std::vector<Kill> kills;

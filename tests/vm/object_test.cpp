@@ -140,7 +140,11 @@ TEST_F(ObjectTest, LocksCountAndRefuseToGoBelowZero) {
 TEST_F(ObjectTest, DeletionRunsTheDestructorAsANestedCallWhileAMethodRuns) {
   int32_t ship = vm.object_store.CreateObject(ship_);
   runner.running_class = rock_;
+  // The object's threads end while its record still exists.
+  bool live_while_killing = false;
+  runner.on_kill = [&](const FakeRunner::Kill& kill) { live_while_killing = vm.object_store.IsLiveObject(kill.object); };
   vm.object_store.DeleteObject(ship, true);
+  EXPECT_TRUE(live_while_killing);
   EXPECT_EQ(runner.calls, (std::vector<FakeRunner::Run>{{ship_, ship, 2}}));
   EXPECT_TRUE(runner.starts.empty());
   EXPECT_EQ(runner.kills, (std::vector<FakeRunner::Kill>{{ship, 0, 0}}));
