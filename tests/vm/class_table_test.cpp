@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "class_table_test_support.h"
-#include "vasm/vasm.h"
 #include "vm/class_table.h"
 #include "vm/object_store.h"
 
@@ -12,39 +9,7 @@ namespace {
 
 class ClassTableTest : public ClassFileTest {
  protected:
-  // Assembles the source and writes it as "<file>.zcl".
-  void Assemble(const std::string& file, const std::string& source) {
-    vasm::Program program;
-    std::vector<vasm::Diagnostic> diagnostics;
-    bool assembled = vasm::Assemble(source, file + ".vasm", program, diagnostics);
-    for (const vasm::Diagnostic& d : diagnostics) ADD_FAILURE() << d.Text();
-    ASSERT_TRUE(assembled);
-    std::vector<uint8_t> bytes = vasm::WriteClassFile(program, false);
-    std::ofstream out(folder_ / (file + ".zcl"), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
-  }
-
   int32_t LoadClass(const std::string& name) { return vm.classes.FindOrLoadClass(name, true); }
-
-  // The first reference entry of that type and name; for methods, members
-  // and statics `own` picks entries the class defines itself (classI 1) or
-  // entries naming another class.
-  int32_t Entry(int32_t handle, uint32_t type, const std::string& name, bool own = true) {
-    ClassRecord& record = Class(handle);
-    for (int32_t k = 1; k <= record.RefCount(); ++k) {
-      const RefEntry& ref = record.refs[static_cast<size_t>(k)];
-      const char* text = record.String(ref.nameI);
-      bool owner_matters = type != REF_CLASS && type != REF_STRING;
-      if (ref.type == type && (!owner_matters || (ref.classI == 1) == own) && text && name == text) return k;
-    }
-    ADD_FAILURE() << "no entry " << name;
-    return 0;
-  }
-  // The code index of a method the class defines.
-  int32_t Code(int32_t handle, const std::string& name) {
-    return Class(handle).refs[static_cast<size_t>(Entry(handle, REF_METHOD, name))].dataI;
-  }
 };
 
 TEST_F(ClassTableTest, ClassesLoadByNameWithoutRegardToCaseAndOnlyOnce) {
@@ -101,27 +66,17 @@ TEST_F(ClassTableTest, AFileWithoutTheAskedClassRegistersWhatItHolds) {
 }
 
 TEST_F(ClassTableTest, ADamagedRecordEndsTheFileAndKeepsTheClassesBeforeIt) {
-  std::vector<uint8_t> bytes;
-  {
-    vasm::Program program;
-    std::vector<vasm::Diagnostic> diagnostics;
-    ASSERT_TRUE(vasm::Assemble(".class Good\n.class Bad\n", "Good.vasm", program, diagnostics));
-    bytes = vasm::WriteClassFile(program, false);
-  }
-  std::vector<uint8_t> good_only;
-  {
-    vasm::Program program;
-    std::vector<vasm::Diagnostic> diagnostics;
-    ASSERT_TRUE(vasm::Assemble(".class Good\n", "Good.vasm", program, diagnostics));
-    good_only = vasm::WriteClassFile(program, false);
-  }
+  std::vector<uint8_t> bytes = AssembleBytes("Good", ".class Good\n.class Bad\n");
+  std::vector<uint8_t> good_only = AssembleBytes("Good", ".class Good\n");
+  ASSERT_GT(good_only.size(), 4u);
   // The second record begins where the first file's end word stood: damage
   // its first marker.
   bytes[good_only.size() - 4] ^= 0xFF;
-  std::ofstream(folder_ / "Good.zcl", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteFile("Good.zcl", bytes);
   EXPECT_EQ(LoadClass("Good"), 2000001);
-  EXPECT_EQ(Errors().size(), 1u);
+  Strings errors = Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("1Bad file format in ", 0), 0u) << errors[0];
   EXPECT_EQ(vm.classes.class_count(), 1);
 }
 

@@ -16,16 +16,12 @@ class CollectorTest : public ClassFileTest {
  protected:
   void SetUp() override {
     ClassFileTest::SetUp();
-    ClassBuilder node("Node");
-    next_ = node.Member("next", Value{OBJECT, 0});
-    items_ = node.Member("items", Value{ARRAY_FLAG | OBJECT, 0});
-    node_ = Load(node, "Node");
-    ClassBuilder holder("Holder");
-    held_ = holder.Static("held", Value{OBJECT, 0});
-    holder_ = Load(holder, "Holder");
-    ClassBuilder kept("Kept");
-    kept.Method("_delete_()V");
-    kept_ = Load(kept, "Kept");
+    node_ = Load("Node", ".class Node\n.member OBJECT next\n.member OBJECT[] items\n");
+    holder_ = Load("Holder", ".class Holder\n.static OBJECT held\n");
+    kept_ = Load("Kept", ".class Kept\n.method \"_delete_()V\"\n  end\n.end\n");
+    next_ = Entry(node_, REF_MEMBER, "next");
+    items_ = Entry(node_, REF_MEMBER, "items");
+    held_ = Entry(holder_, REF_STATIC, "held");
     ASSERT_TRUE(node_ && holder_ && kept_);
   }
 

@@ -10,30 +10,41 @@ namespace {
 class ObjectTest : public ClassFileTest {
  protected:
   // Ship: members speed (7), cargo (an array reference) and a two-word
-  // structure at the end; one static; a destructor.
+  // structure at the end; entries for a member past the end, a static and
+  // slot 0; a destructor.
   void SetUp() override {
     ClassFileTest::SetUp();
-    ClassBuilder ship("Ship");
-    speed_ = ship.Member("speed", Value{INT32, 7});
-    cargo_ = ship.Member("cargo", Value{ARRAY_FLAG | INT32, 0});
-    position_ = ship.Member("position", Value{StructType(2), 0});
-    ship.MoreMembers(1);  // the structure's second word
-    last_ = ship.Ref(REF_MEMBER, 0, 1, "last", 4);
-    static_member_ = ship.Ref(REF_MEMBER, VAR_STATIC, 1, "shared", 1);
-    method_ = ship.Method("fly()V");
-    outside_ = ship.Ref(REF_MEMBER, 0, 1, "outside", 0);
-    destructor_ = ship.Method("_delete_()V");
-    ship_ = Load(ship, "Ship");
+    ship_ = Load("Ship", R"(
+.class Ship
+.member INT32 speed = 7
+.member INT32[] cargo
+.member 0x20000A position
+.member INT32
+.ref member last data=4
+.ref member shared flags=2 data=1
+.method "fly()V"
+  end
+.end
+.ref member outside data=0
+.method "_delete_()V"
+  end
+.end
+)");
+    rock_ = Load("Rock", ".class Rock\n");
     ASSERT_NE(ship_, 0);
-
-    ClassBuilder rock("Rock");
-    rock_ = Load(rock, "Rock");
     ASSERT_NE(rock_, 0);
+    speed_ = Entry(ship_, REF_MEMBER, "speed");
+    cargo_ = Entry(ship_, REF_MEMBER, "cargo");
+    position_ = Entry(ship_, REF_MEMBER, "position");
+    last_ = Entry(ship_, REF_MEMBER, "last");
+    static_member_ = Entry(ship_, REF_MEMBER, "shared");
+    method_ = Entry(ship_, REF_METHOD, "fly()V");
+    outside_ = Entry(ship_, REF_MEMBER, "outside");
+    ASSERT_EQ(Errors(), Strings{});
   }
 
   int32_t ship_ = 0, rock_ = 0;
-  int32_t speed_ = 0, cargo_ = 0, position_ = 0, last_ = 0, static_member_ = 0, method_ = 0, outside_ = 0,
-          destructor_ = 0;
+  int32_t speed_ = 0, cargo_ = 0, position_ = 0, last_ = 0, static_member_ = 0, method_ = 0, outside_ = 0;
 };
 
 TEST_F(ObjectTest, CreationCopiesTheMemberDefaults) {
@@ -56,25 +67,28 @@ TEST_F(ObjectTest, CreationCopiesTheMemberDefaults) {
 }
 
 TEST_F(ObjectTest, ClassesWithFiftyMembersOrMoreKeepThemOutsideTheRecord) {
-  ClassBuilder big("Big");
-  big.MoreMembers(59);
-  int32_t last = big.Member("last", Value{INT32, 60});
-  int32_t handle = vm.object_store.CreateObject(Load(big, "Big"));
+  // 59 members without entries, then the 60th.
+  std::string big = ".class Big\n";
+  for (int k = 0; k < 59; ++k) big += ".member INT32\n";
+  big += ".member INT32 last = 60\n";
+  int32_t big_class = Load("Big", big);
+  int32_t last = Entry(big_class, REF_MEMBER, "last");
+  int32_t handle = vm.object_store.CreateObject(big_class);
   CVorlaObject& object = Object(handle);
   EXPECT_NE(object.member_block, nullptr);
   Value* member = vm.object_store.MemberSlot(object, last);
   ASSERT_NE(member, nullptr);
   EXPECT_EQ(member->payload, 60);
 
-  ClassBuilder small("Small");
-  small.MoreMembers(49);
-  EXPECT_EQ(Object(vm.object_store.CreateObject(Load(small, "Small"))).member_block, nullptr);
+  std::string small = ".class Small\n";
+  for (int k = 0; k < 49; ++k) small += ".member INT32\n";
+  EXPECT_EQ(Object(vm.object_store.CreateObject(Load("Small", small))).member_block, nullptr);
 }
 
 TEST_F(ObjectTest, AnIllegalDefaultIsReportedAndCopiedAnyway) {
-  ClassBuilder odd("Odd");
-  int32_t member = odd.Member("odd", Value{0x55, 3});
-  int32_t handle = vm.object_store.CreateObject(Load(odd, "Odd"));
+  int32_t odd = Load("Odd", ".class Odd\n.member 0x55 odd = raw 3\n");
+  int32_t member = Entry(odd, REF_MEMBER, "odd");
+  int32_t handle = vm.object_store.CreateObject(odd);
   EXPECT_EQ(Errors(), Strings{"Illegal variable type"});
   EXPECT_EQ(vm.object_store.MemberSlot(Object(handle), member)->payload, 3);
 }
@@ -198,12 +212,10 @@ TEST_F(ObjectTest, DeletingTwiceIsReportedOnlyInDebugMode) {
 }
 
 TEST_F(ObjectTest, NewObjectRunsTheConstructorTheClassDefines) {
-  ClassBuilder built("Built");
-  int32_t constructor = built.Method("_new_()V");
-  int32_t handle = Load(built, "Built");
+  int32_t handle = Load("Built", ".class Built\n.method \"_new_()V\"\n  end\n.end\n");
   runner.running_class = rock_;
   int32_t object = vm.object_store.NewObject(handle);
-  EXPECT_EQ(runner.calls, (std::vector<FakeRunner::Run>{{handle, object, Class(handle).refs[static_cast<size_t>(constructor)].dataI}}));
+  EXPECT_EQ(runner.calls, (std::vector<FakeRunner::Run>{{handle, object, Code(handle, "_new_()V")}}));
   // Without one nothing is called.
   vm.object_store.NewObject(rock_);
   EXPECT_EQ(runner.calls.size(), 1u);
