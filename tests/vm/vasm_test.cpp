@@ -369,6 +369,24 @@ TEST_F(VasmTest, ErrorsNameFileLineAndColumn) {
   for (const Case& c : cases) EXPECT_EQ(FirstError(c.source), c.error) << c.source;
 }
 
+TEST_F(VasmTest, TheDocumentedExampleAssemblesAndRoundTrips) {
+  std::filesystem::path doc = std::filesystem::path(__FILE__).parent_path() / "../../docs/vasm.md";
+  std::ifstream file(doc, std::ios::binary);
+  ASSERT_TRUE(file.good()) << doc;
+  std::string text((std::istreambuf_iterator<char>(file)), {});
+  size_t heading = text.find("## A complete example");
+  ASSERT_NE(heading, std::string::npos);
+  size_t start = text.find("```\n", heading);
+  ASSERT_NE(start, std::string::npos);
+  start += 4;
+  size_t end = text.find("```", start);
+  ASSERT_NE(end, std::string::npos);
+  vasm::Program program = Assemble(text.substr(start, end - start));
+  ASSERT_EQ(program.classes.size(), 2u);
+  EXPECT_EQ(program.classes[1].record.name, "Game");
+  RoundTrip(vasm::WriteClassFile(program, false));
+}
+
 class VasmCommandTest : public test::VmTest {
  protected:
   void SetUp() override {
