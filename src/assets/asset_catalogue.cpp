@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "assets/text_compare.h"
+#include "platform/text_compare.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 

@@ -4,7 +4,7 @@
 
 #include "assets/pack_scan.h"
 #include "assets/preload_work.h"
-#include "assets/text_compare.h"
+#include "platform/text_compare.h"
 #include "host/messages.h"
 #include "platform/clock.h"
 

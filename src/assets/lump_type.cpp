@@ -1,6 +1,6 @@
 #include "assets/lump_type.h"
 
-#include "assets/text_compare.h"
+#include "platform/text_compare.h"
 
 namespace vorlax {
 

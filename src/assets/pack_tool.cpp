@@ -9,7 +9,7 @@
 #include "assets/lump_type.h"
 #include "assets/pack_reader.h"
 #include "assets/pack_writer.h"
-#include "assets/text_compare.h"
+#include "platform/text_compare.h"
 #include "platform/file_stream.h"
 #include "platform/format.h"
 #include "platform/paths.h"

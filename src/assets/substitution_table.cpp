@@ -10,13 +10,12 @@
 #endif
 
 #include "platform/clock.h"
+#include "platform/text_compare.h"
 #include "platform/file_stream.h"
 
 namespace vorlax {
 
 namespace {
-
-uint8_t LowerAscii(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
 
 // One table lookup per byte, no branches: the compiler unrolls this and keeps
 // the table in L1. `from` and `to` may be the same block.
@@ -80,7 +79,7 @@ void MapBytes(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t size)
 int32_t KeyHash(const std::string& key) {
   uint32_t h = 0;
   for (size_t i = 0; i < key.size(); ++i) {
-    uint32_t c = LowerAscii(static_cast<uint8_t>(key[i]));
+    uint32_t c = static_cast<uint8_t>(LowerAsciiChar(key[i]));
     h += c + (c << (i % 16));
   }
   // Sign fix: negative hashes are negated; -2147483648 stays as it is.

@@ -1,9 +1,8 @@
 #include "host/user_folders.h"
 
-#include <cctype>
-
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/text_compare.h"
 
 namespace vorlax {
 
@@ -16,16 +15,6 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 std::string WithBackslash(std::string folder) {
   if (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
   return folder + "\\";
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
 }
 
 }  // namespace

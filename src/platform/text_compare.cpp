@@ -5,17 +5,11 @@
 namespace vorlax::platform {
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) { return LowerAsciiChar(c); }
 
 }  // namespace
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return EqualsIgnoringCase(a, b); }
 
 bool LessNoCase(std::string_view a, std::string_view b) {
   size_t common = a.size() < b.size() ? a.size() : b.size();

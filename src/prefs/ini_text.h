@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace vorlax {
+#include "platform/text_compare.h"
 
-// Names in INI text compare without regard to ASCII letter case.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+namespace vorlax {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::string_view SkipBlanks(std::string_view text);
