@@ -118,26 +118,25 @@ size_t AssetSource::ReadBlock(void* destination, size_t count) {
   return n;
 }
 
-bool AssetSource::ReadLine(std::string& line, size_t capacity) {
+bool TakeTextLine(const uint8_t* data, size_t size, size_t& position, std::string& line, size_t capacity) {
   line.clear();
-  bool ended = false;
-  while (position_ < size_) {
-    uint8_t c = data_[position_++];
-    if (c == '\n') {
-      ended = true;
-      break;
-    }
+  while (position < size) {
+    uint8_t c = data[position++];
+    if (c == '\n') return true;
     if (c == '\r') {
       // CR LF is one line end; a lone CR ends the line by itself.
-      if (position_ < size_ && data_[position_] == '\n') ++position_;
-      ended = true;
-      break;
+      if (position < size && data[position] == '\n') ++position;
+      return true;
     }
     if (line.size() + 1 < capacity) line.push_back(static_cast<char>(c));
   }
+  return false;
+}
+
+bool AssetSource::ReadLine(std::string& line, size_t capacity) {
   // Running into the end (not a line end) sets the end flag, so that loops
   // testing AtEnd() stop.
-  if (!ended) at_end_ = true;
+  if (!TakeTextLine(data_, size_, position_, line, capacity)) at_end_ = true;
   return !line.empty();
 }
 

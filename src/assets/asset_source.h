@@ -12,6 +12,11 @@ namespace vorlax {
 class AssetManager;
 class LoadedAsset;
 
+// Takes one text line from data[position, size): it ends at CR, LF, CR LF or
+// the end of the data and is cut to capacity - 1 characters. True when a
+// line end was met, false when the data ran out first.
+bool TakeTextLine(const uint8_t* data, size_t size, size_t& position, std::string& line, size_t capacity);
+
 class AssetSource {
  public:
   static constexpr size_t kMaxFileNameChars = 259;

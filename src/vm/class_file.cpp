@@ -235,22 +235,7 @@ bool ClassFileInput::ReadBlock(void* destination, size_t count) {
 }
 
 bool ClassFileInput::ReadLine(std::string& line, size_t capacity) {
-  line.clear();
-  bool ended = false;
-  while (position_ < size_) {
-    uint8_t c = data_[position_++];
-    if (c == '\n') {
-      ended = true;
-      break;
-    }
-    if (c == '\r') {
-      if (position_ < size_ && data_[position_] == '\n') ++position_;
-      ended = true;
-      break;
-    }
-    if (line.size() + 1 < capacity) line.push_back(static_cast<char>(c));
-  }
-  if (!ended) at_end_ = true;
+  if (!TakeTextLine(data_, size_, position_, line, capacity)) at_end_ = true;
   return !line.empty();
 }
 
