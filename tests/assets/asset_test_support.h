@@ -3,7 +3,6 @@
 // what was logged, and small writers of files and packs.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "assets/pack_writer.h"
 #include "host/messages.h"
+#include "support/scratch_folder.h"
 
 namespace vorlax::testing {
 
@@ -54,12 +54,8 @@ class CaptureSink : public MessageSink {
 class AssetFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::string pattern = (base / "vorlax-assets-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-    folder_ = buffer.data();
+    ASSERT_FALSE(scratch_.path().empty());
+    folder_ = scratch_.path();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
     Messages::Instance().Reset();
@@ -68,8 +64,6 @@ class AssetFolderTest : public ::testing::Test {
   void TearDown() override {
     Messages::Instance().Reset();
     std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -112,6 +106,7 @@ class AssetFolderTest : public ::testing::Test {
     ASSERT_TRUE(writer.Close());
   }
 
+  vorlax::test_support::ScratchFolder scratch_{"vorlax-assets"};
   std::filesystem::path folder_;
   std::filesystem::path previous_;
   CaptureSink sink_;

@@ -2,8 +2,6 @@
 // Pack scanning and loading on arbitrary bytes: the input is written to a
 // pack file once per run, scanned, and every catalogued asset is loaded
 // synchronously and through a preload.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,16 +10,14 @@
 
 #include "assets/asset_manager.h"
 #include "assets/pack_scan.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
+// One pack file for the whole run, in a folder removed when the run ends.
 const std::string& PackPath() {
-  static const std::string path = [] {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vorlax-pack-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return (folder / "fuzz-000000.tb").string();
-  }();
+  static const vorlax::test_support::ScratchFolder folder("vorlax-pack-fuzz");
+  static const std::string path = (folder.path() / "fuzz-000000.tb").string();
   return path;
 }
 

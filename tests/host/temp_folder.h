@@ -1,25 +1,16 @@
 // A fresh folder under the system's temporary folder, removed afterwards.
 #pragma once
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/scratch_folder.h"
 
 namespace vorlax::testing {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlax-host-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+  TempFolder() : folder_("vorlax-host"), path_(folder_.path().string()) {}
 
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
@@ -34,6 +25,7 @@ class TempFolder {
   }
 
  private:
+  test_support::ScratchFolder folder_;
   std::string path_;
 };
 

@@ -10,35 +10,16 @@
 #include <string>
 
 #include "platform/environment.h"
+#include "support/scratch_folder.h"
 #include "platform/paths.h"
 
 namespace vorlax::testing {
 
 class TestFolder {
  public:
-  TestFolder() {
-    std::random_device random;
-    auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      auto candidate = base / ("vorlax-platform-" + std::to_string(random()));
-      if (std::filesystem::create_directory(candidate)) {
-        path_ = candidate.string();
-        return;
-      }
-    }
-    ADD_FAILURE() << "cannot create a temporary folder";
+  TestFolder() : folder_("vorlax-platform"), path_(folder_.path().string()) {
+    if (path_.empty()) ADD_FAILURE() << "cannot create a temporary folder";
   }
-  ~TestFolder() {
-    std::error_code ignored;
-    // Read-only entries made by a test must not stop the clean-up.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
 
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
@@ -58,6 +39,7 @@ class TestFolder {
   }
 
  private:
+  test_support::ScratchFolder folder_;
   std::string path_;
 };
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "prefs/prefs_node.h"
+#include "support/scratch_folder.h"
 
 namespace vorlax::test {
 
@@ -37,27 +37,13 @@ inline std::string DescribeTree(const PrefsNode& section) {
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempFolder {
  public:
-  TempFolder() {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (;;) {
-      path_ = std::filesystem::temp_directory_path() / ("vorlax-prefs-" + std::to_string(random()));
-      if (std::filesystem::create_directory(path_)) break;
-    }
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+  TempFolder() : folder_("vorlax-prefs") {}
 
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (folder_.path() / name).string(); }
+  const std::filesystem::path& Path() const { return folder_.path(); }
 
  private:
-  std::filesystem::path path_;
+  vorlax::test_support::ScratchFolder folder_;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -1,7 +1,6 @@
 // The class file reader: format checks, table checks on outside input, cut
 // files, debug text and its look-ups, trace files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets/asset_source.h"
+#include "support/scratch_folder.h"
 #include "vasm/vasm.h"
 #include "vm/class_file.h"
 #include "vm/class_file_writer.h"
@@ -513,15 +513,10 @@ class TraceFileTest : public test::VmTest {
  protected:
   void SetUp() override {
     test::VmTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlax-classfile-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-    folder_ = buffer.data();
+    ASSERT_FALSE(scratch_.path().empty());
+    folder_ = scratch_.path();
   }
   void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
     test::VmTest::TearDown();
   }
   void Write(const std::string& name, const std::string& text) {
@@ -529,6 +524,7 @@ class TraceFileTest : public test::VmTest {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
+  vorlax::test_support::ScratchFolder scratch_{"vorlax-classfile"};
   std::filesystem::path folder_;
   AssetManager manager_;
 };

@@ -4,7 +4,6 @@
 // table reads through the asset stream.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
+#include "support/scratch_folder.h"
 #include "vasm/vasm.h"
 #include "vm/class_table.h"
 #include "vm/method_runner.h"
@@ -84,11 +84,8 @@ class ClassFileTest : public VmTest {
  protected:
   void SetUp() override {
     VmTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlax-classes-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-    folder_ = buffer.data();
+    ASSERT_FALSE(scratch_.path().empty());
+    folder_ = scratch_.path();
     assets_.SetPackMode(false);
     assets_.SetSearchPath(folder_.string());
     vm.classes.assets = &assets_;
@@ -96,8 +93,6 @@ class ClassFileTest : public VmTest {
     vm.frame_roots = &frames;
   }
   void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
     VmTest::TearDown();
   }
 
@@ -156,6 +151,7 @@ class ClassFileTest : public VmTest {
     return *object;
   }
 
+  vorlax::test_support::ScratchFolder scratch_{"vorlax-classes"};
   std::filesystem::path folder_;
   AssetManager assets_;
   FakeRunner runner;

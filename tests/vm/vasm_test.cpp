@@ -1,13 +1,13 @@
 // vasm: the layout it writes, its errors, and round trips through the
 // disassembler.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "support/scratch_folder.h"
 #include "vasm/vasm.h"
 #include "vm/class_file.h"
 #include "vm/class_file_writer.h"
@@ -391,15 +391,10 @@ class VasmCommandTest : public test::VmTest {
  protected:
   void SetUp() override {
     test::VmTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlax-vasm-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-    folder_ = buffer.data();
+    ASSERT_FALSE(scratch_.path().empty());
+    folder_ = scratch_.path();
   }
   void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
     test::VmTest::TearDown();
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -407,6 +402,7 @@ class VasmCommandTest : public test::VmTest {
     std::ifstream file(Path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
+  vorlax::test_support::ScratchFolder scratch_{"vorlax-vasm"};
   std::filesystem::path folder_;
 };
 
