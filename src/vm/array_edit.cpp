@@ -101,13 +101,7 @@ bool ArrayStore::InsertBefore(CVorlaArray& array, int32_t i, int32_t value) {
 }
 
 bool ArrayStore::InsertBefore(CVorlaArray& array, int32_t i, std::span<const int32_t> words) {
-  if (RefuseConst(array)) return false;
-  if (array.dimensions != 1) {
-    FatalError("Accessing [n,n] as [n]");
-    return false;
-  }
-  if (array.count() == 0) return InsertAt(array, array.lower, words);
-  return InsertAt(array, Clamp(i, array.lower, array.upper), words);
+  return InsertNear(array, i, 0, words);
 }
 
 bool ArrayStore::InsertAfter(CVorlaArray& array, int32_t i, int32_t value) {
@@ -115,14 +109,18 @@ bool ArrayStore::InsertAfter(CVorlaArray& array, int32_t i, int32_t value) {
 }
 
 bool ArrayStore::InsertAfter(CVorlaArray& array, int32_t i, std::span<const int32_t> words) {
+  return InsertNear(array, i, 1, words);
+}
+
+bool ArrayStore::InsertNear(CVorlaArray& array, int32_t i, int64_t offset, std::span<const int32_t> words) {
   if (RefuseConst(array)) return false;
   if (array.dimensions != 1) {
     FatalError("Accessing [n,n] as [n]");
     return false;
   }
-  // An empty array has no element to follow: the value becomes its first.
+  // An empty array has no element to stand next to: the value becomes its first.
   if (array.count() == 0) return InsertAt(array, array.lower, words);
-  return InsertAt(array, static_cast<int64_t>(Clamp(i, array.lower, array.upper)) + 1, words);
+  return InsertAt(array, static_cast<int64_t>(Clamp(i, array.lower, array.upper)) + offset, words);
 }
 
 int32_t ArrayStore::TakeRemoved(CVorlaArray& array, int64_t place, bool signed_bytes) {

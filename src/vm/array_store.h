@@ -177,6 +177,8 @@ class ArrayStore {
   void MovePlaces(CVorlaArray& array, int64_t from, int64_t to, int64_t count);
   int32_t TakeRemoved(CVorlaArray& array, int64_t place, bool signed_bytes);
   bool InsertAt(CVorlaArray& array, int64_t index, std::span<const int32_t> words);
+  // Inserts before (offset 0) or after (offset 1) the element i, clamped to the bounds.
+  bool InsertNear(CVorlaArray& array, int32_t i, int64_t offset, std::span<const int32_t> words);
   // First place of a string's 0, or -1 when it has none within its bounds.
   int64_t StringEnd(const CVorlaArray& array) const;
   bool CheckString(const CVorlaArray& array);

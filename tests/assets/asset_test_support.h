@@ -54,8 +54,7 @@ class CaptureSink : public MessageSink {
 class AssetFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(scratch_.path().empty());
-    folder_ = scratch_.path();
+    ASSERT_FALSE(folder_.empty());
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
     Messages::Instance().Reset();
@@ -107,7 +106,7 @@ class AssetFolderTest : public ::testing::Test {
   }
 
   vorlax::test_support::ScratchFolder scratch_{"vorlax-assets"};
-  std::filesystem::path folder_;
+  const std::filesystem::path& folder_ = scratch_.path();
   std::filesystem::path previous_;
   CaptureSink sink_;
 };

@@ -513,11 +513,7 @@ class TraceFileTest : public test::VmTest {
  protected:
   void SetUp() override {
     test::VmTest::SetUp();
-    ASSERT_FALSE(scratch_.path().empty());
-    folder_ = scratch_.path();
-  }
-  void TearDown() override {
-    test::VmTest::TearDown();
+    ASSERT_FALSE(folder_.empty());
   }
   void Write(const std::string& name, const std::string& text) {
     std::filesystem::path path = folder_ / name;
@@ -525,7 +521,7 @@ class TraceFileTest : public test::VmTest {
     std::ofstream(path, std::ios::binary) << text;
   }
   vorlax::test_support::ScratchFolder scratch_{"vorlax-classfile"};
-  std::filesystem::path folder_;
+  const std::filesystem::path& folder_ = scratch_.path();
   AssetManager manager_;
 };
 

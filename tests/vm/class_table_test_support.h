@@ -84,16 +84,12 @@ class ClassFileTest : public VmTest {
  protected:
   void SetUp() override {
     VmTest::SetUp();
-    ASSERT_FALSE(scratch_.path().empty());
-    folder_ = scratch_.path();
+    ASSERT_FALSE(folder_.empty());
     assets_.SetPackMode(false);
     assets_.SetSearchPath(folder_.string());
     vm.classes.assets = &assets_;
     vm.runner = &runner;
     vm.frame_roots = &frames;
-  }
-  void TearDown() override {
-    VmTest::TearDown();
   }
 
   // The class file that the source assembles to (empty on errors).
@@ -152,7 +148,7 @@ class ClassFileTest : public VmTest {
   }
 
   vorlax::test_support::ScratchFolder scratch_{"vorlax-classes"};
-  std::filesystem::path folder_;
+  const std::filesystem::path& folder_ = scratch_.path();
   AssetManager assets_;
   FakeRunner runner;
   FakeFrames frames;

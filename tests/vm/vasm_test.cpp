@@ -391,11 +391,7 @@ class VasmCommandTest : public test::VmTest {
  protected:
   void SetUp() override {
     test::VmTest::SetUp();
-    ASSERT_FALSE(scratch_.path().empty());
-    folder_ = scratch_.path();
-  }
-  void TearDown() override {
-    test::VmTest::TearDown();
+    ASSERT_FALSE(folder_.empty());
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
   std::string Read(const std::string& name) const {
@@ -403,7 +399,7 @@ class VasmCommandTest : public test::VmTest {
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
   vorlax::test_support::ScratchFolder scratch_{"vorlax-vasm"};
-  std::filesystem::path folder_;
+  const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(VasmCommandTest, AssemblesDisassemblesAndWritesTraceFiles) {
