@@ -71,6 +71,10 @@ struct RefEntry {
   int32_t resolved_class = 0;
 };
 
+// Bytes appended after a linked class's code (longer than any instruction).
+inline constexpr size_t kCodePadding = 8;
+inline constexpr uint8_t kCodePaddingByte = 0xFF;
+
 // A method's local block inside the class's local data: n, the argument
 // count, then the ValueType of locals 1..n. The reader has checked that the
 // whole block lies inside the local data, 0 <= n <= 10000 and
@@ -160,10 +164,22 @@ struct ClassRecord {
   std::vector<int32_t> string_offsets;
   std::vector<char> string_data;
   // Writable: some instructions rewrite themselves at first execution.
+  // Linking appends kCodePadding bytes of 0xFF (an illegal opcode) after
+  // the code, so that an operand fetched at the very end of the block never
+  // reads outside it and running off the end stops at an illegal opcode.
   std::vector<uint8_t> code;
+  bool code_padded = false;
   std::vector<uint8_t> local_data;
 
   DebugData debug;
+
+  // The code block's own length, without the padding.
+  size_t CodeLength() const { return code_padded ? code.size() - kCodePadding : code.size(); }
+  void PadCode() {
+    if (code_padded) return;
+    code.insert(code.end(), kCodePadding, kCodePaddingByte);
+    code_padded = true;
+  }
 
   int32_t MemberCount() const { return CountOf(members); }
   int32_t StaticCount() const { return CountOf(statics); }

@@ -93,7 +93,7 @@ void WriteClassRecord(const ClassRecord& record, bool with_debug_text, std::vect
   PutWord(out, kClassMarker);
   PutBytes(out, record.string_data);
   PutWord(out, kClassMarker);
-  PutBytes(out, record.code);
+  PutBytes(out, std::vector<uint8_t>(record.code.begin(), record.code.begin() + static_cast<std::ptrdiff_t>(record.CodeLength())));
   if (with_debug_text) {
     PutWord(out, kDebugSwitch);
     int32_t counter = 0;

@@ -14,13 +14,14 @@ void ClassTable::Link(ClassRecord& record) {
 
   record.parent = 0;
   record.refs[1].resolved_class = record.handle;
+  record.PadCode();
 
   for (int32_t k = 1; k <= record.CodeCount(); ++k) {
     CodeEntry& entry = record.code_entries[static_cast<size_t>(k)];
     if (entry.local_offset == kNoLocalBlock) continue;
     entry.locals = record.LocalBlockAt(entry.local_offset);
     entry.code_base = record.code.data();
-    entry.code_size = record.code.size();
+    entry.code_size = record.CodeLength();
     entry.start_offset = entry.code_offset;
     entry.defining_class = record.handle;
     entry.method_id = k;

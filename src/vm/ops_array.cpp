@@ -1,0 +1,7 @@
+#include "vm/interpreter.h"
+
+namespace vorlax {
+
+void RegisterArrayOps(Interpreter&) {}
+
+}  // namespace vorlax
