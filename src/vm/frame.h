@@ -49,7 +49,9 @@ struct CVorlaMethod {
   int32_t slot_count = 0;
   int32_t local_count() const { return slot_count - 1; }
   Value* locals = nullptr;
-  Value inline_storage[kInlineSlots];
+  // Raw storage for the slots of small frames: activation constructs every
+  // slot it uses, so a call does not pay for clearing all of them first.
+  alignas(Value) unsigned char inline_storage[kInlineSlots * sizeof(Value)];
   std::unique_ptr<Value[]> heap_locals;
 };
 
