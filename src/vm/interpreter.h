@@ -17,6 +17,7 @@
 #include "platform/regex_cache.h"
 #include "vm/frame.h"
 #include "vm/method_runner.h"
+#include "vm/opcodes.h"
 #include "vm/scheduler.h"
 #include "vm/syscall_registry.h"
 #include "vm/vm_state.h"
