@@ -75,6 +75,14 @@ class Scheduler {
   // the thread dead.
   void StopThread(CVorlaThread* thread);
   void WriteBanner(const CVorlaThread& thread);
+  // The next thread handle; past the range, after the overflow message, the
+  // lowest handle no thread holds (0 when every one is held).
+  int32_t NextHandle();
+  bool InList(int32_t handle) const;
+  bool DebuggerEnabled() const;
+  int32_t RunBottom(CVorlaThread* thread);
+  // Step 5 b-e of the tick: the waits, which count down as they are tested.
+  bool ReadyToRun(CVorlaThread& thread);
 
   Interpreter& in_;
   CVorlaThread* head_ = nullptr;
