@@ -6,6 +6,7 @@
 #include "host/messages.h"
 #include "platform/clock.h"
 #include "platform/message_pump.h"
+#include "vm/syscall_registry.h"
 
 namespace vorlax {
 
@@ -32,6 +33,16 @@ void Engine::Initialise() {
   } else {
     assets.LoadDefinitions(kAssetDefinitionsFile);
   }
+
+  CreateVirtualMachine();
+}
+
+void Engine::CreateVirtualMachine() {
+  // The script machine reads its class files through the assets and keeps
+  // game time by the engine's clock.
+  vm_ = std::make_unique<VirtualMachine>();
+  vm_->state.classes.assets = &assets;
+  vm_->interpreter.millisecond_clock = [this] { return static_cast<uint32_t>(clock()); };
 }
 
 bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
@@ -70,8 +81,18 @@ bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
     messages.sink = debug_controller_.get();
   }
 
+  // Step 6.
+  if (!vm_) CreateVirtualMachine();
+  vm_->InitVM(debug_controller_.get());
+  RegisterAllSyscalls(vm_->interpreter.syscalls);
+
   // Step 8.
   if (!pack_mode) LogColoured(kColourSystem, "SYS: Using local Assets\n");
+
+  // Step 11: the boot's result only matters to the debugger.
+  vm_->state.collector.SetCollectorSetting(kCollectByAllocations);
+  vm_->BootVM(boot_class_name.empty() ? std::nullopt : std::optional<std::string_view>(boot_class_name),
+              boot_arguments);
 
   // Step 12.
   if (debug_controller_ && debug_controller_->host())
@@ -84,6 +105,14 @@ int64_t Engine::FrameStep() {
   ++frame_counter;
   int64_t start = clock();
   frame_start = start;
+
+  // Steps 3-4: the scripts' slice, timed for the performance bar.
+  frame_clock = clock();
+  if (vm_) {
+    int64_t script_start = MicrosecondClock();
+    vm_->interpreter.threads.ScheduleFrame();
+    script_time_us = MicrosecondClock() - script_start;
+  }
 
   // Step 5.
   assets.WorkOffPreloadQueue();
@@ -112,8 +141,11 @@ void Engine::Teardown() {
   // Step 1: from here an error ends the process at once.
   shutting_down = true;
   Messages::Instance().shutting_down = true;
-  // Steps 2-5 (scripts, sprites, window, sound) arrive with their subsystems.
-  // Step 6.
+  // Step 2: the script machine (tile maps and the libraries' state arrive
+  // with their subsystems). Steps 3-5 (sprites, window, sound) likewise.
+  if (vm_) vm_->ShutdownVM();
+  // Step 6: the machine must not keep the controller that goes now.
+  if (vm_) vm_->interpreter.debugger = nullptr;
   if (debug_controller_) {
     Messages& messages = Messages::Instance();
     if (messages.sink == debug_controller_.get()) messages.sink = nullptr;
@@ -126,6 +158,27 @@ void Engine::Teardown() {
 void Engine::SetFrameRate(int32_t rate) {
   tick_length = rate > 0 ? 1000 / rate : 0;
   target_frame_rate = rate;
+}
+
+void Engine::Focus(bool gained) {
+  // 1: with a debugger focus changes never pause the game.
+  if (!debug_controller_ && vm_) {
+    OperandStack& stack = vm_->state.stack;
+    stack.PushInt(gained ? 1 : 0);
+    const std::string& boot_class = vm_->boot_class_name();
+    int32_t started = boot_class.empty() ? -1 : vm_->StartStaticByName(boot_class, "focus(I)V");
+    if (started == -1) {
+      // No handler took the argument.
+      stack.Pop();
+      active = gained ? 1 : 0;
+    }
+  }
+  // 2.
+  if (active == 0 && gained) active = 1;
+}
+
+void Engine::UnbootVM() {
+  if (vm_) vm_->UnbootVM();
 }
 
 void Engine::UseConsoleDebugger(std::unique_ptr<ConsoleHost> console) {

@@ -12,6 +12,7 @@
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
 #include "prefs/ckavu_prefs.h"
+#include "vm/virtual_machine.h"
 
 namespace vorlax {
 
@@ -40,6 +41,15 @@ class Engine {
   void Teardown();
   // rate > 0 gives a tick of 1000 / rate milliseconds, otherwise no sleeping.
   void SetFrameRate(int32_t rate);
+  // The window gained or lost the focus: without a debugger the boot class's
+  // "focus(I)V" decides; a game without one pauses while unfocused.
+  void Focus(bool gained);
+  // The quit routine's first step: the boot class's unboot script (nothing
+  // after a script error or before the machine exists).
+  void UnbootVM();
+
+  // The script machine; exists from initialisation on.
+  VirtualMachine* virtual_machine() const { return vm_.get(); }
 
   // Debug mode 2: the console front-end stands in for a front-end library
   // (the standard streams unless one is given).
@@ -61,6 +71,10 @@ class Engine {
   int64_t frame_duration = 0;
   // The last frame step's result, for the system library.
   int64_t last_sleep_time = 0;
+  // The clock read just before the scripts ran, for the system library.
+  int64_t frame_clock = 0;
+  // Microseconds the scripts took in the last frame step (performance bar).
+  int64_t script_time_us = 0;
 
   // Start-up values. The core dump flag and file live in Messages, where the
   // error path reads them.
@@ -90,8 +104,13 @@ class Engine {
   std::function<int64_t()> clock;
 
  private:
+  void CreateVirtualMachine();
+
   std::unique_ptr<DebugController> debug_controller_;
   std::unique_ptr<ConsoleHost> console_;
+  // Declared after the assets, which its class table reads through, so that
+  // it goes first.
+  std::unique_ptr<VirtualMachine> vm_;
 };
 
 }  // namespace vorlax

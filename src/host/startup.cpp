@@ -38,7 +38,10 @@ Startup::Startup()
               },
           .release_console = [this] { engine_.ReleaseConsoleDebugger(); },
           .end_process = [](int code) { EndProcess(code); },
-      }) {}
+      }) {
+  // The quit routine's first step runs the boot class's unboot script.
+  shut_down_vm = [this] { engine_.UnbootVM(); };
+}
 
 void Startup::Quit(int code, const std::string& confirmation) {
   quit_routine_.Quit(code, confirmation);

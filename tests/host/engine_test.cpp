@@ -9,9 +9,12 @@
 #include "host/messages.h"
 #include "host/temp_folder.h"
 #include "platform/paths.h"
+#include "host/class_files.h"
 
 namespace vorlax {
 namespace {
+
+using testing::kQuietMain;
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -19,6 +22,10 @@ class EngineTest : public ::testing::Test {
     Messages::Instance().Reset();
     PathVariables::Instance().Clear();
     SetPathVariable("userINI", temp / "game.ini");
+    // The games of these tests are loose class files in the folder.
+    WriteClass("Main", kQuietMain);
+    engine.pack_mode = false;
+    engine.search_path = temp.path();
     engine.Initialise();
   }
   void TearDown() override {
@@ -35,6 +42,11 @@ class EngineTest : public ::testing::Test {
       if (clock_times.size() > 1) clock_times.pop_front();
       return now;
     };
+  }
+
+  // Assembles the source as "<name>.zcl" in the folder.
+  void WriteClass(const std::string& name, const std::string& source) {
+    temp.Write(name + ".zcl", testing::AssembleClassText(source, name));
   }
 
   std::unique_ptr<ConsoleHost> MemoryConsole() {
@@ -126,7 +138,9 @@ TEST_F(EngineTest, ConsoleDebuggingPrintsTheLocalAssetsLine) {
 TEST_F(EngineTest, BreakAtStartSetsTheBreakRequest) {
   engine.debug_mode = 1;
   engine.break_at_start = true;
-  engine.Boot("Main", "");
+  // A boot class that is missing starts no script, so nothing breaks yet
+  // (without a front-end a break would wait for good).
+  engine.Boot("Missing", "");
   ASSERT_NE(engine.debug_controller(), nullptr);
   EXPECT_EQ(engine.debug_controller()->flags(), DebugController::BREAK_NEXT);
   EXPECT_EQ(engine.debug_controller()->host(), nullptr);
@@ -141,6 +155,8 @@ TEST_F(EngineTest, CoreDumpFromTheUserSettingOnlyWhenTheBootOptionsLeftItOff) {
   temp.Write("game.ini", "[General]\nCoreDump=0\n");
   Messages::Instance().core_dump = true;
   Engine second;
+  second.pack_mode = false;
+  second.search_path = temp.path();
   second.Initialise();
   second.Boot("Main", "");
   EXPECT_TRUE(Messages::Instance().core_dump);
@@ -207,6 +223,171 @@ TEST_F(EngineAssetsTest, BootHandsTheLoadSettingsToTheAssets) {
   engine.Boot("Main", "");
   EXPECT_EQ(engine.assets.preload_limit(), 2);
   EXPECT_TRUE(engine.assets.load_logging());
+}
+
+}  // namespace
+}  // namespace vorlax
+
+namespace vorlax {
+namespace {
+
+// The engine's script side: boot, frame ticks, focus, unboot and teardown,
+// with the script output on a console front-end in memory.
+class EngineScriptTest : public EngineTest {
+ protected:
+  // Boots `source` as class Main under the console debugger; the text the
+  // boot printed after the local-assets line.
+  std::string BootScript(const std::string& source, const std::string& arguments = "") {
+    WriteClass("Main", source);
+    engine.debug_mode = 2;
+    engine.UseConsoleDebugger(MemoryConsole());
+    engine.Boot("Main", arguments);
+    return TakeOutput();
+  }
+  std::string TakeOutput() {
+    const std::string first = "SYS: Using local Assets\n";
+    std::string text = output.rfind(first, 0) == 0 ? output.substr(first.size()) : output;
+    output = first;
+    return text;
+  }
+};
+
+TEST_F(EngineScriptTest, BootStartsTheBootScriptWithTheArgumentWords) {
+  std::string printed = BootScript(R"(
+.class Main
+.method "boot(C[[)V" static script
+  .locals CHAR[][] words
+  .args 1
+  push_local words
+  col_size
+  itos
+  debugprint
+  push_string " "
+  debugprint
+  push_int8 2
+  push_local_idx words
+  debugprint
+  end
+.end
+)",
+                                   "\xFFone\xFFtwo");
+  EXPECT_EQ(printed, "2 two");
+  ASSERT_NE(engine.virtual_machine(), nullptr);
+  EXPECT_EQ(engine.virtual_machine()->state.collector.setting(), kCollectByAllocations);
+  EXPECT_EQ(engine.virtual_machine()->boot_class_name(), "Main");
+  EXPECT_TRUE(engine.virtual_machine()->state.debug_mode);
+  EXPECT_EQ(engine.virtual_machine()->interpreter.debugger, engine.debug_controller());
+  EXPECT_FALSE(Messages::Instance().error_flag);
+}
+
+TEST_F(EngineScriptTest, EachFrameStepRunsTheThreadsOnceByTheEnginesClock) {
+  std::string printed = BootScript(R"(
+.class Main
+.method "boot()V" static script
+  push_string "a"
+  debugprint
+  breakhere
+  push_string "b"
+  debugprint
+  push_float 0.5
+  breaktime
+  push_string "c"
+  debugprint
+  end
+.end
+)");
+  EXPECT_EQ(printed, "a");
+  SetClock({1000});
+  engine.FrameStep();
+  EXPECT_EQ(TakeOutput(), "b");
+  // Asleep until the engine's clock reaches 1500.
+  engine.FrameStep();
+  SetClock({1499});
+  engine.FrameStep();
+  EXPECT_EQ(TakeOutput(), "");
+  SetClock({1500});
+  engine.FrameStep();
+  EXPECT_EQ(TakeOutput(), "c");
+  EXPECT_EQ(engine.virtual_machine()->interpreter.threads.thread_count(), 0);
+  EXPECT_EQ(engine.frame_clock, 1500);
+}
+
+TEST_F(EngineScriptTest, UnbootRunsTheUnbootScriptUnlessAScriptFailed) {
+  const std::string source = R"(
+.class Main
+.method "boot()V" static script
+  end
+.end
+.method "unboot()V" static script
+  push_string "bye"
+  debugprint
+  end
+.end
+)";
+  BootScript(source);
+  engine.UnbootVM();
+  EXPECT_EQ(TakeOutput(), "bye");
+
+  Messages::Instance().error_flag = true;
+  engine.UnbootVM();
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+TEST_F(EngineScriptTest, TeardownShutsTheMachineDown) {
+  BootScript(kQuietMain);
+  VirtualMachine* vm = engine.virtual_machine();
+  ASSERT_NE(vm, nullptr);
+  engine.Teardown();
+  EXPECT_EQ(vm->boot_class_name(), "");
+  EXPECT_EQ(vm->interpreter.debugger, nullptr);
+}
+
+TEST_F(EngineTest, WithoutAFocusHandlerLosingTheFocusPausesTheGame) {
+  engine.Boot("Main", "");
+  VirtualMachine& vm = *engine.virtual_machine();
+  engine.Focus(false);
+  EXPECT_EQ(engine.active, 0);
+  EXPECT_EQ(vm.state.stack.depth(), 0);
+  engine.Focus(true);
+  EXPECT_EQ(engine.active, 1);
+  EXPECT_EQ(vm.state.stack.depth(), 0);
+}
+
+TEST_F(EngineTest, AFocusHandlerDecidesAndTakesItsArgument) {
+  WriteClass("Main", R"(
+.class Main
+.static INT32 seen = 7
+.method "boot()V" static script
+  end
+.end
+.method "focus(I)V" static script
+  .locals INT32 gained
+  .args 1
+  push_local gained
+  pop_static seen
+  end
+.end
+)");
+  engine.Boot("Main", "");
+  VirtualMachine& vm = *engine.virtual_machine();
+  engine.Focus(false);
+  EXPECT_EQ(engine.active, 1);
+  EXPECT_EQ(vm.state.stack.depth(), 0);
+  ClassRecord* main = vm.state.classes.Find(vm.state.classes.FindClass("Main"));
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->statics[1].payload, 0);
+  engine.Focus(true);
+  EXPECT_EQ(main->statics[1].payload, 1);
+  EXPECT_FALSE(Messages::Instance().error_flag);
+}
+
+TEST_F(EngineScriptTest, WithADebuggerFocusChangesNeverPause) {
+  BootScript(kQuietMain);
+  engine.Focus(false);
+  EXPECT_EQ(engine.active, 1);
+  engine.active = 0;
+  engine.Focus(true);
+  EXPECT_EQ(engine.active, 1);
 }
 
 }  // namespace

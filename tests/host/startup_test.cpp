@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/pack_writer.h"
+#include "host/class_files.h"
 #include "host/temp_folder.h"
 #include "platform/instance_lock.h"
 
@@ -75,6 +76,7 @@ class EngineRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder.Write("BootOptions.ini", "[General]\nCompanyName=TestCo\nBootClass=Main\n");
+    folder.Write("Main.zcl", testing::AssembleClassText(testing::kQuietMain));
   }
   // Variables listed first win over the inherited ones.
   std::vector<std::string> Environment(const char* max_frames) {
@@ -131,6 +133,13 @@ TEST_F(EngineRunTest, PackModeTakesTheGameFromTheProgramsNameAndTheBootOptionsFr
   ASSERT_TRUE(writer.Open(folder / "Packed-000000.tb"));
   ASSERT_TRUE(writer.WriteAsset(1, 11, "BootOptions.ini", "BOOT_OPTIONS",
                                 std::vector<uint8_t>(options.begin(), options.end())));
+  std::string packed = R"(
+.class Packed
+.method "boot()V" static script
+  end
+.end
+)";
+  ASSERT_TRUE(writer.WriteAsset(2, 3, "Packed.zcl", "PACKED_CLASS", testing::AssembleClassFile(packed, "Packed")));
   ASSERT_TRUE(writer.Close());
 
   RunResult run = RunEngine(folder, {"-dc", "-m"}, Environment("2"), folder / "Packed");
