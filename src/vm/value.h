@@ -42,6 +42,8 @@ inline constexpr int32_t kArrayHandleLimit = 4999999;
 struct Value {
   ValueType type = NONE;
   int32_t payload = 0;
+
+  bool operator==(const Value&) const = default;
 };
 static_assert(sizeof(Value) == 8, "a Value is two 32-bit words");
 
