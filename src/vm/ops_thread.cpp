@@ -7,6 +7,7 @@
 #include "vm/interpreter.h"
 #include "vm/opcodes.h"
 #include "vm/ops_storage.h"
+#include "vm/ops_string_util.h"
 
 namespace vorlax {
 
@@ -95,21 +96,13 @@ void ExecuteGotoThread(Interpreter& in) {
 
 // --- Regular expressions -----------------------------------------------------------
 
-// The text of a string operand: a non-string type with a non-zero payload
-// is refused unless it is ANY or a structure word ("Can't convert from %s
-// to %s"), and the handle must name a live string.
+// The text of a string operand after the operand check and the checked
+// look-up of its record; none after a failed one.
 std::optional<std::string> StringOperand(Interpreter& in, const Value& value) {
-  if (value.type != STRING_TYPE && BaseCode(value.type) != ANY && BaseCode(value.type) != STRUCT) {
-    FatalError("Can't convert from %s to %s", TypeName(value.type), TypeName(STRING_TYPE));
-    return std::nullopt;
-  }
-  CVorlaArray* array = in.vm.arrays.LookupArray(value.payload);
+  if (!CheckStringOperand(value)) return std::nullopt;
+  CVorlaArray* array = LookupString(in.vm.arrays, value.payload);
   if (!array) return std::nullopt;
-  if (!array->is_string()) {
-    FatalError("Array %d is not a string", value.payload);
-    return std::nullopt;
-  }
-  return in.vm.arrays.StringText(*array);
+  return std::string(StringChars(*array));
 }
 
 void ExecuteRegEq(Interpreter& in) {
