@@ -60,6 +60,8 @@ class Scheduler {
   int32_t thread_count() const { return thread_count_; }
   uint32_t tick_number() const { return tick_number_; }
   int32_t last_handle() const { return last_handle_; }
+  // Where the handle counter stands (tests reach the end of the range).
+  void set_last_handle(int32_t handle) { last_handle_ = handle; }
   // High-water marks of the pools, for the profiler's report.
   size_t thread_pool_size() const { return pool_.size(); }
 
