@@ -24,11 +24,25 @@ constexpr int32_t S(uint32_t n) { return static_cast<int32_t>(n); }
 
 // --- Integer operations without type tests; the left operand is the deeper.
 
+// Replaces the two top Values by combine(deeper, top). The common case works
+// in place; with fewer than two Values the pops report the underflow and the
+// result is pushed all the same.
+template <typename Combine>
+inline void CombineTopTwo(OperandStack& stack, Combine combine) {
+  if (stack.depth() >= 2) [[likely]] {
+    Value& deeper = stack.Peek(1);
+    deeper = combine(deeper, stack.Peek(0));
+    stack.Pop();
+    return;
+  }
+  Value top = stack.Pop();
+  Value deeper = stack.Pop();
+  stack.Push(combine(deeper, top));
+}
+
 template <int32_t (*Op)(int32_t, int32_t)>
 void ExecuteIntBinary(Interpreter& in) {
-  int32_t j = in.stack.PopPayload();
-  int32_t i = in.stack.PopPayload();
-  in.stack.PushInt(Op(i, j));
+  CombineTopTwo(in.stack, [](const Value& i, const Value& j) { return Value{INT32, Op(i.payload, j.payload)}; });
 }
 
 int32_t Add(int32_t i, int32_t j) { return S(U(i) + U(j)); }
@@ -85,13 +99,13 @@ int32_t Bnot(int32_t i) { return ~i; }
 // The top operand is tested first; the result has the left operand's type.
 template <int32_t (*Op)(int32_t, int32_t)>
 void ExecuteIntBits(Interpreter& in) {
-  Value j = in.stack.Pop();
-  Value i = in.stack.Pop();
-  if (!IsIntegerKind(j)) [[unlikely]]
-    RefuseComputation(j);
-  else if (!IsIntegerKind(i)) [[unlikely]]
-    RefuseComputation(i);
-  in.stack.Push(i.type, Op(i.payload, j.payload));
+  CombineTopTwo(in.stack, [](const Value& i, const Value& j) {
+    if (!IsIntegerKind(j)) [[unlikely]]
+      RefuseComputation(j);
+    else if (!IsIntegerKind(i)) [[unlikely]]
+      RefuseComputation(i);
+    return Value{i.type, Op(i.payload, j.payload)};
+  });
 }
 
 int32_t Band(int32_t i, int32_t j) { return i & j; }
@@ -102,9 +116,7 @@ int32_t Rshf(int32_t i, int32_t j) { return i >> (j & 31); }
 
 template <Value (*Op)(const Value&, const Value&)>
 void ExecutePairRule(Interpreter& in) {
-  Value top = in.stack.Pop();
-  Value deeper = in.stack.Pop();
-  in.stack.Push(Op(deeper, top));
+  CombineTopTwo(in.stack, [](const Value& deeper, const Value& top) { return Op(deeper, top); });
 }
 
 void ExecuteBetweenInt(Interpreter& in) {
@@ -118,9 +130,9 @@ void ExecuteBetweenInt(Interpreter& in) {
 
 template <float (*Op)(float, float)>
 void ExecuteFloatBinary(Interpreter& in) {
-  float g = in.stack.PopFloat();
-  float f = in.stack.PopFloat();
-  in.stack.PushFloat(Op(f, g));
+  CombineTopTwo(in.stack, [](const Value& f, const Value& g) {
+    return FloatValue(Op(PayloadAsFloat(f.payload), PayloadAsFloat(g.payload)));
+  });
 }
 
 float AddF(float f, float g) { return f + g; }
@@ -140,9 +152,9 @@ float AbsF(float f) { return std::fabs(f); }
 // Ordered comparisons: any comparison with a NaN is false, so neq is true.
 template <bool (*Op)(float, float)>
 void ExecuteFloatCompare(Interpreter& in) {
-  float g = in.stack.PopFloat();
-  float f = in.stack.PopFloat();
-  in.stack.PushInt(Op(f, g) ? 1 : 0);
+  CombineTopTwo(in.stack, [](const Value& f, const Value& g) {
+    return Value{INT32, Op(PayloadAsFloat(f.payload), PayloadAsFloat(g.payload)) ? 1 : 0};
+  });
 }
 
 bool EqF(float f, float g) { return f == g; }

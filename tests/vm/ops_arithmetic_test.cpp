@@ -50,6 +50,8 @@ TEST_F(ArithmeticTest, IntegerArithmeticWrapsAndNeverTraps) {
       {"mod by a negative divisor", OP_MOD, {Int(7), Int(-2)}, {Int(1)}},
       {"mod INT_MIN by -1", OP_MOD, {Int(kMin), Int(-1)}, {Int(0)}},
       {"results are INT32", OP_ADD_INT, {Typed(INT16, 1), Typed(BYTE, 2)}, {Int(3)}},
+      {"one operand short", OP_ADD_INT, {Int(5)}, {Int(5)}, {"Stack underflow"}},
+      {"no operands", OP_SUB_INT, {}, {Int(0)}, {"Stack underflow", "Stack underflow"}},
   });
 }
 
