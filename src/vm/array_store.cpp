@@ -88,6 +88,7 @@ bool ArrayStore::AllocateData(CVorlaArray& array, int64_t places) {
   int64_t bytes = places * array.element_size;
   try {
     array.data.assign(static_cast<size_t>((bytes + 3) / 4), 0);
+    array.text_end = -1;
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -8,11 +8,16 @@
 namespace vorlax {
 
 int64_t ArrayStore::StringEnd(const CVorlaArray& array) const {
-  int64_t count = std::min(array.count(), array.capacity() - array.front_slack);
-  const unsigned char* first = array.bytes() + array.front_slack;
-  for (int64_t k = 0; k < count; ++k)
-    if (first[k] == 0) return k;
-  return -1;
+  const int64_t count = std::min(array.count(), array.capacity() - array.front_slack);
+  if (count <= 0) return -1;
+  const int64_t first = array.front_slack;
+  const unsigned char* bytes = array.bytes();
+  if (array.text_end >= first && array.text_end < first + count && bytes[array.text_end] == 0)
+    return array.text_end - first;
+  const void* zero = std::memchr(bytes + first, 0, static_cast<size_t>(count));
+  if (!zero) return -1;
+  array.text_end = static_cast<const unsigned char*>(zero) - bytes;
+  return array.text_end - first;
 }
 
 bool ArrayStore::CheckString(const CVorlaArray& array) {
@@ -97,13 +102,17 @@ void ArrayStore::AppendString(CVorlaArray& target, CVorlaArray& source) {
     return;
   }
   int64_t needed = new_count - target.count();
-  if (needed > target.back_slack && !Grow(target, 0, std::max(length, needed))) return;
+  // Grow by at least the string's own size, so that building a string
+  // piece by piece copies it a logarithmic number of times, not once per
+  // piece.
+  if (needed > target.back_slack && !Grow(target, 0, std::max({length, needed, target.count()}))) return;
   unsigned char* first = target.bytes() + target.front_slack;
   if (length > 0) std::memcpy(first + kept, text.data(), text.size());
   first[kept + length] = 0;
   int64_t capacity = target.capacity();
   target.upper = static_cast<int32_t>(target.lower + new_count - 1);
   target.back_slack = static_cast<int32_t>(capacity - target.front_slack - new_count);
+  target.text_end = target.front_slack + kept + length;
 }
 
 }  // namespace vorlax

@@ -11,6 +11,7 @@
 #include "vm/describe_value.h"
 #include "vm/opcodes.h"
 #include "vm/value_rules.h"
+#include "vm/vorla_array.h"
 
 namespace vorlax {
 namespace {
@@ -170,17 +171,162 @@ int32_t Interpreter::Run(CVorlaMethod& frame, CVorlaThread& thread) {
   return frame.status;
 }
 
+namespace {
+
+int32_t ReadOperandWord(const uint8_t* at) {
+  int32_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The element place of a plain one-dimensional array of 4-byte elements
+// that index i addresses, or -1 when anything about the access is unusual
+// (the instruction's full form then handles it, with its messages).
+int64_t PlainElementPlace(const CVorlaArray* array, int32_t i) {
+  if (!array || array->dimensions != 1 || array->int_keys || array->element_size != 4) return -1;
+  if (i < array->lower || i > array->upper) return -1;
+  const int64_t place = array->front_slack + (static_cast<int64_t>(i) - array->lower);
+  return place < array->capacity() ? place : -1;
+}
+
+}  // namespace
+
+// The plain loop runs the commonest instructions' ordinary cases inline,
+// with the instruction pointer and the stack top in registers; any other
+// instruction, and any case that needs a check to fail, a message or a
+// call, goes through the opcode table with both written back. The inline
+// cases change neither the frame's status nor the thread's state, so the
+// checks between instructions only follow the table's calls.
 void Interpreter::PlainLoop(CVorlaMethod& frame, CVorlaThread& thread) {
   const OpcodeEntry* table = opcode_table_.data();
+  uint8_t* pc = ip;
+  Value* sp = stack.top();
+  Value* const bottom = stack.bottom();
+  Value* const limit = stack.limit();
+  Value* const locals = frame.locals;
+  const uint32_t local_count = static_cast<uint32_t>(frame.local_count());
+  uint8_t* const code_start = frame.code_base;
+  uint8_t* const code_end = frame.code_base + frame.code_size;
+  HandleTable<CVorlaArray>& arrays = vm.arrays.table();
+
   for (;;) {
-    const uint8_t opcode = *ip++;
+    uint8_t* const at = pc;
+    const uint8_t opcode = *pc++;
+    switch (opcode) {
+      case OP_PUSH_LOCAL: {
+        const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
+        if (n > local_count || sp + 1 >= limit) break;
+        *sp++ = locals[n];
+        pc += 4;
+        continue;
+      }
+      case OP_POP_LOCAL: {
+        const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
+        if (n > local_count || sp == bottom) break;
+        Value& slot = locals[n];
+        if (sp[-1].type != slot.type || !IsLegalVariableType(slot.type)) break;
+        slot.payload = (--sp)->payload;
+        pc += 4;
+        continue;
+      }
+      case OP_PUSH_INT8:
+        if (sp + 1 >= limit) break;
+        *sp++ = Value{INT32, *pc++};
+        continue;
+      case OP_PUSH_INT32:
+        if (sp + 1 >= limit) break;
+        *sp++ = Value{INT32, ReadOperandWord(pc)};
+        pc += 4;
+        continue;
+#define VORLAX_FAST_BINARY(op, expression)                              \
+  case op: {                                                            \
+    if (sp - bottom < 2) break;                                         \
+    const uint32_t i = static_cast<uint32_t>(sp[-2].payload);           \
+    const uint32_t j = static_cast<uint32_t>(sp[-1].payload);           \
+    (void)i;                                                            \
+    (void)j;                                                            \
+    --sp;                                                               \
+    sp[-1] = Value{INT32, static_cast<int32_t>(expression)};            \
+    continue;                                                           \
+  }
+        VORLAX_FAST_BINARY(OP_ADD_INT, i + j)
+        VORLAX_FAST_BINARY(OP_SUB_INT, i - j)
+        VORLAX_FAST_BINARY(OP_MUL_INT, i * j)
+        VORLAX_FAST_BINARY(OP_EQ_INT, i == j)
+        VORLAX_FAST_BINARY(OP_NEQ_INT, i != j)
+        VORLAX_FAST_BINARY(OP_LT_INT, static_cast<int32_t>(i) < static_cast<int32_t>(j))
+        VORLAX_FAST_BINARY(OP_LEQ_INT, static_cast<int32_t>(i) <= static_cast<int32_t>(j))
+        VORLAX_FAST_BINARY(OP_GT_INT, static_cast<int32_t>(i) > static_cast<int32_t>(j))
+        VORLAX_FAST_BINARY(OP_GEQ_INT, static_cast<int32_t>(i) >= static_cast<int32_t>(j))
+#undef VORLAX_FAST_BINARY
+      case OP_JUMP: {
+        uint8_t* target = at + ReadOperandWord(pc);
+        if (target < code_start || target >= code_end) break;
+        pc = target;
+        continue;
+      }
+      case OP_IF_EQ:
+      case OP_IF_NEQ: {
+        if (sp == bottom) break;
+        const bool jump = (sp[-1].payload != 0) == (opcode == OP_IF_EQ);
+        uint8_t* target = jump ? at + ReadOperandWord(pc) : pc + 4;
+        if (target < code_start || target >= code_end) break;
+        --sp;
+        pc = target;
+        continue;
+      }
+      case OP_PUSH_LOCAL_IDX: {
+        const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
+        if (n > local_count || sp == bottom) break;
+        const Value& location = locals[n];
+        if (!(location.type & ARRAY_FLAG) || !IsLegalVariableType(location.type)) break;
+        const CVorlaArray* array = arrays.Find(location.payload);
+        const int64_t place = PlainElementPlace(array, sp[-1].payload);
+        if (place < 0) break;
+        sp[-1] = Value{ElementType(location.type), array->data[static_cast<size_t>(place)]};
+        pc += 4;
+        continue;
+      }
+      case OP_POP_LOCAL_IDX: {
+        const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
+        if (n > local_count || sp - bottom < 2) break;
+        const Value& location = locals[n];
+        if (!(location.type & ARRAY_FLAG) || !IsLegalVariableType(location.type)) break;
+        const Value& source = sp[-2];
+        if (source.type != ElementType(location.type) || !IsLegalVariableType(source.type)) break;
+        CVorlaArray* array = arrays.Find(location.payload);
+        const int64_t place = PlainElementPlace(array, sp[-1].payload);
+        if (place < 0 || array->is_const) break;
+        array->data[static_cast<size_t>(place)] = source.payload;
+        sp -= 2;
+        pc += 4;
+        continue;
+      }
+      case OP_END:
+      case OP_RETURN:
+        frame.status = STATUS_DONE;
+        ip = pc;
+        stack.set_top(sp);
+        return;
+      default:
+        break;
+    }
+
+    // The full instruction, from its operand.
+    pc = at + 1;
+    ip = pc;
+    stack.set_top(sp);
     table[opcode].execute(*this);
-    if (frame.status != STATUS_CONTINUE) return;
+    pc = ip;
+    sp = stack.top();
+    if (frame.status != STATUS_CONTINUE) break;
     if (thread.state != THREAD_RUNNING) {
       frame.status = thread.state;
-      return;
+      break;
     }
   }
+  ip = pc;
+  stack.set_top(sp);
 }
 
 int32_t Interpreter::SourceLine(const CVorlaMethod& frame, int32_t offset) const {

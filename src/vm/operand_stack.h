@@ -89,6 +89,13 @@ class OperandStack {
   const Value* begin() const { return bottom_; }
   const Value* end() const { return top_; }
 
+  // The interpreter's plain loop keeps the top in a register while it runs
+  // its fast paths, and hands it back before anything else may look.
+  Value* top() const { return top_; }
+  void set_top(Value* top) { top_ = top; }
+  Value* bottom() const { return bottom_; }
+  Value* limit() const { return limit_; }
+
  private:
   [[gnu::cold]] void ReportOverflow();
   [[gnu::cold]] void ReportUnderflow();

@@ -22,8 +22,6 @@ namespace {
 constexpr uint32_t U(int32_t n) { return static_cast<uint32_t>(n); }
 constexpr int32_t S(uint32_t n) { return static_cast<int32_t>(n); }
 
-// --- Integer operations without type tests; the left operand is the deeper.
-
 // Replaces the two top Values by combine(deeper, top). The common case works
 // in place; with fewer than two Values the pops report the underflow and the
 // result is pushed all the same.
@@ -39,6 +37,8 @@ inline void CombineTopTwo(OperandStack& stack, Combine combine) {
   Value deeper = stack.Pop();
   stack.Push(combine(deeper, top));
 }
+
+// --- Integer operations without type tests; the left operand is the deeper.
 
 template <int32_t (*Op)(int32_t, int32_t)>
 void ExecuteIntBinary(Interpreter& in) {

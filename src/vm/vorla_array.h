@@ -48,6 +48,12 @@ struct CVorlaArray {
   bool is_const = false;
   // Outside every int32 index until the first pick.
   int64_t last_random_index = INT64_MIN;
+  // Strings: the place of the first 0 in the data block when known, else
+  // -1, so that appending to a long string does not scan it every time.
+  // Any write to the bytes forgets it (see bytes()); moving the bounds
+  // cannot put a 0 before it, so while it lies inside them it is still the
+  // first.
+  mutable int64_t text_end = -1;
   std::unique_ptr<std::map<std::string, int32_t, CaseInsensitiveLess>> text_keys;
   std::unique_ptr<std::map<int32_t, int32_t>> int_keys;
 
@@ -66,7 +72,12 @@ struct CVorlaArray {
   }
   bool is_string() const { return BaseCode(element_type) == CHAR && !(element_type & ARRAY_FLAG); }
   bool one_byte() const { return element_size == 1; }
-  unsigned char* bytes() { return reinterpret_cast<unsigned char*>(data.data()); }
+  // Writes to the elements go through this view (or WritePlace), which
+  // forgets the cached end of a string's text.
+  unsigned char* bytes() {
+    text_end = -1;
+    return reinterpret_cast<unsigned char*>(data.data());
+  }
   const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(data.data()); }
 };
 
