@@ -10,13 +10,15 @@
 // start-up is not counted. The figure is Lua's time divided by ours: 1.0 is
 // as fast as Lua, 0.5 half as fast. The target now is at least 0.5 each.
 //
-// vm_bench [--repeat N] [--lua PATH]
+// vm_bench [--repeat N] [--lua PATH] [--only PROGRAM]
+//   --only runs the one program whose name starts with PROGRAM (for profiling).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/asset_manager.h"
@@ -351,12 +353,14 @@ bool TimeLua(const std::string& lua, const Program& program, int repeat, double&
 int main(int argc, char** argv) {
   int repeat = 5;
   std::string lua = "lua5.4";
+  std::string only;
   for (int k = 1; k < argc; ++k) {
     std::string arg = argv[k];
     if (arg == "--repeat" && k + 1 < argc) repeat = std::atoi(argv[++k]);
     else if (arg == "--lua" && k + 1 < argc) lua = argv[++k];
+    else if (arg == "--only" && k + 1 < argc) only = argv[++k];
     else {
-      std::fprintf(stderr, "usage: vm_bench [--repeat N] [--lua PATH]\n");
+      std::fprintf(stderr, "usage: vm_bench [--repeat N] [--lua PATH] [--only PROGRAM]\n");
       return 2;
     }
   }
@@ -365,6 +369,7 @@ int main(int argc, char** argv) {
   std::printf("%-18s %12s %12s %8s   %s\n", "program", "vorlax (s)", "lua (s)", "ratio", "results");
   int failures = 0;
   for (const Program& program : kPrograms) {
+    if (!std::string_view(program.name).starts_with(only)) continue;
     double ours = 0;
     double theirs = 0;
     int32_t our_result = 0;

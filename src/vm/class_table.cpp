@@ -28,24 +28,10 @@ ClassTable::~ClassTable() = default;
 
 // --- The table ---------------------------------------------------------------
 
-bool ClassTable::IsClassHandle(int32_t value) const {
-  return value > kClassHandleBase && value <= highest_handle();
-}
-
 int32_t ClassTable::ClassIndex(int32_t handle) const {
   if (IsClassHandle(handle)) return handle - kClassHandleBase;
   FatalError("Class handle %d out of range (%d..%d)", handle, kClassHandleBase + 1, highest_handle());
   return 0;
-}
-
-ClassRecord* ClassTable::Find(int32_t handle) const {
-  if (!IsClassHandle(handle)) return nullptr;
-  return entries_[static_cast<size_t>(handle - kClassHandleBase)].record.get();
-}
-
-ClassRecord* ClassTable::Lookup(int32_t handle) const {
-  int32_t index = ClassIndex(handle);
-  return index == 0 ? nullptr : entries_[static_cast<size_t>(index)].record.get();
 }
 
 const char* ClassTable::ClassNameOf(int32_t handle) const {

@@ -57,13 +57,18 @@ class ClassTable {
   int32_t entry_count() const { return static_cast<int32_t>(entries_.size()); }
   int32_t class_count() const { return entries_.empty() ? 0 : entry_count() - 1; }
   int32_t highest_handle() const { return kClassHandleBase + entry_count() - 1; }
-  bool IsClassHandle(int32_t value) const;
+  bool IsClassHandle(int32_t value) const { return value > kClassHandleBase && value <= highest_handle(); }
   // Raises "Class handle %d out of range (%d..%d)"; 0 after the message.
   int32_t ClassIndex(int32_t handle) const;
   // The record of a valid handle, or null without messages.
-  ClassRecord* Find(int32_t handle) const;
+  ClassRecord* Find(int32_t handle) const {
+    return IsClassHandle(handle) ? entries_[static_cast<size_t>(handle - kClassHandleBase)].record.get() : nullptr;
+  }
   // The record, or null after ClassIndex's message.
-  ClassRecord* Lookup(int32_t handle) const;
+  ClassRecord* Lookup(int32_t handle) const {
+    const int32_t index = ClassIndex(handle);
+    return index == 0 ? nullptr : entries_[static_cast<size_t>(index)].record.get();
+  }
   // "(unknown)" for anything that is not a valid handle; the debugger's
   // variant says "<illegal class>".
   const char* ClassNameOf(int32_t handle) const;

@@ -205,7 +205,7 @@ int32_t ClassTable::Dispatch(ClassRecord& target, int32_t entry, int32_t object,
       return 0;
     }
     const char* name = target.String(ref.nameI);
-    vm_.runner->TraceCall(name ? name : "");
+    vm_.runner->TraceCall(name ? std::string_view(name) : std::string_view());
     vm_.runner->CallNested(target.handle, object, code);
     return 0;
   }

@@ -54,10 +54,6 @@ void Collector::CollectIfDue() {
   frame_counter_ = 0;
 }
 
-void Collector::CollectBeforeNestedCall() {
-  if (setting_ == kCollectBeforeNestedCalls) CollectGarbage();
-}
-
 void Collector::SetCollectorSetting(int32_t setting) {
   if (setting == kCollectNow)
     CollectGarbage();

@@ -38,7 +38,9 @@ class Collector : public ObjectDirectory {
   // Once per frame before the scripts run: collects when the setting says so.
   void CollectIfDue();
   // Before every nested method call: collects under the setting -2.
-  void CollectBeforeNestedCall();
+  void CollectBeforeNestedCall() {
+    if (setting_ == kCollectBeforeNestedCalls) CollectGarbage();
+  }
   // The system library's call: -1 collects at once, any other value becomes
   // the setting.
   void SetCollectorSetting(int32_t setting);

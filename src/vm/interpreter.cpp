@@ -1,6 +1,10 @@
 // Frames, the two run loops and nested calls.
 #include "vm/interpreter.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "debug/debug_controller.h"
@@ -118,7 +122,15 @@ bool Interpreter::Activate(CVorlaMethod& frame, int32_t class_handle, int32_t me
   new (&slots[0]) Value{OBJECT, me};
   for (int32_t j = 1; j <= local_count; ++j) new (&slots[j]) Value{entry.locals.LocalType(j), 0};
   frame.me = me;
-  for (int32_t i = arg_count; i >= 1; --i) StoreTyped(slots[i], stack.Pop());
+  // Arguments come off the stack last first. One of the local's own type
+  // is stored as it is; any other goes through the assignment rules.
+  for (int32_t i = arg_count; i >= 1; --i) {
+    const Value argument = stack.Pop();
+    if (argument.type == slots[i].type && IsLegalVariableType(argument.type))
+      slots[i].payload = argument.payload;
+    else
+      StoreTyped(slots[i], argument);
+  }
 
   frame.pc = entry.start_offset;
   frame.code_base = const_cast<uint8_t*>(entry.code_base);
@@ -189,6 +201,87 @@ int64_t PlainElementPlace(const CVorlaArray* array, int32_t i) {
   return place < array->capacity() ? place : -1;
 }
 
+// Stores a whole Value with one 8-byte write. The next instruction usually
+// reads the Value back whole, and a read that spans two narrower writes
+// cannot be forwarded from the store buffer: it waits for the cache.
+inline void PutValue(Value* at, ValueType type, int32_t payload) {
+  if constexpr (std::endian::native == std::endian::little && offsetof(Value, type) == 0) {
+    const uint64_t bits = uint64_t{type} | (uint64_t{static_cast<uint32_t>(payload)} << 32);
+    std::memcpy(static_cast<void*>(at), &bits, sizeof bits);
+  } else {
+    *at = Value{type, payload};
+  }
+}
+
+// The code index of a method that the calling class defines itself, called
+// through its own reference `entry` and not as a script, when the call
+// needs none of the full lookup's checks: `object` 0 for a static method,
+// else an object of the calling class itself for an object method. 0 sends
+// the call through the full lookup (and its messages).
+int32_t OwnMethodCode(const ClassRecord& caller, int32_t caller_handle, int32_t entry, bool is_static) {
+  if (entry <= 0 || entry > caller.RefCount()) return 0;
+  const RefEntry& ref = caller.refs[static_cast<size_t>(entry)];
+  if (ref.type != REF_METHOD || ref.dataI == 0 || ref.classI != 1) return 0;
+  if ((ref.flags & (METHOD_STATIC | METHOD_SCRIPT)) != (is_static ? METHOD_STATIC : 0)) return 0;
+  const RefEntry& own_class = caller.refs[1];
+  if (own_class.type != REF_CLASS || own_class.resolved_class != caller_handle) return 0;
+  return ref.dataI;
+}
+
+// The kinds of instruction the plain loop runs inline; every other opcode is
+// kSlow and goes through the opcode table.
+enum FastKind : uint8_t {
+  kSlow,
+  kPushLocal,
+  kPopLocal,
+  kPushInt8,
+  kPushInt32,
+  kAddInt,
+  kSubInt,
+  kMulInt,
+  kEqInt,
+  kNeqInt,
+  kLtInt,
+  kLeqInt,
+  kGtInt,
+  kGeqInt,
+  kJump,
+  kIfEq,
+  kIfNeq,
+  kPushLocalIdx,
+  kPopLocalIdx,
+  kCallStatic,
+  kCallMe,
+  kReturn,
+};
+
+constexpr std::array<uint8_t, 256> kFastKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  kinds[OP_PUSH_LOCAL] = kPushLocal;
+  kinds[OP_POP_LOCAL] = kPopLocal;
+  kinds[OP_PUSH_INT8] = kPushInt8;
+  kinds[OP_PUSH_INT32] = kPushInt32;
+  kinds[OP_ADD_INT] = kAddInt;
+  kinds[OP_SUB_INT] = kSubInt;
+  kinds[OP_MUL_INT] = kMulInt;
+  kinds[OP_EQ_INT] = kEqInt;
+  kinds[OP_NEQ_INT] = kNeqInt;
+  kinds[OP_LT_INT] = kLtInt;
+  kinds[OP_LEQ_INT] = kLeqInt;
+  kinds[OP_GT_INT] = kGtInt;
+  kinds[OP_GEQ_INT] = kGeqInt;
+  kinds[OP_JUMP] = kJump;
+  kinds[OP_IF_EQ] = kIfEq;
+  kinds[OP_IF_NEQ] = kIfNeq;
+  kinds[OP_PUSH_LOCAL_IDX] = kPushLocalIdx;
+  kinds[OP_POP_LOCAL_IDX] = kPopLocalIdx;
+  kinds[OP_CALL_STATIC] = kCallStatic;
+  kinds[OP_CALL_ME] = kCallMe;
+  kinds[OP_END] = kReturn;
+  kinds[OP_RETURN] = kReturn;
+  return kinds;
+}();
+
 }  // namespace
 
 // The plain loop runs the commonest instructions' ordinary cases inline,
@@ -197,7 +290,24 @@ int64_t PlainElementPlace(const CVorlaArray* array, int32_t i) {
 // call, goes through the opcode table with both written back. The inline
 // cases change neither the frame's status nor the thread's state, so the
 // checks between instructions only follow the table's calls.
+//
+// Dispatch is threaded: every instruction ends with its own indirect jump
+// to the next one (GCC's and clang's labels as values), which the branch
+// predictor follows far better than the single jump of a switch.
 void Interpreter::PlainLoop(CVorlaMethod& frame, CVorlaThread& thread) {
+  static void* const kLabels[] = {
+      &&slow,   &&push_local, &&pop_local, &&push_int8, &&push_int32, &&add_int, &&sub_int,
+      &&mul_int, &&eq_int,    &&neq_int,   &&lt_int,    &&leq_int,    &&gt_int,  &&geq_int,
+      &&jump,   &&if_eq,      &&if_neq,    &&push_local_idx, &&pop_local_idx, &&call_static, &&call_me, &&finish,
+  };
+  static_assert(sizeof kLabels / sizeof kLabels[0] == kReturn + 1, "one label for each fast kind");
+  // The label of every opcode byte, so that dispatch is one table load.
+  static const std::array<void*, 256> kDispatch = [] {
+    std::array<void*, 256> labels{};
+    for (size_t opcode = 0; opcode < labels.size(); ++opcode) labels[opcode] = kLabels[kFastKinds[opcode]];
+    return labels;
+  }();
+
   const OpcodeEntry* table = opcode_table_.data();
   uint8_t* pc = ip;
   Value* sp = stack.top();
@@ -209,122 +319,163 @@ void Interpreter::PlainLoop(CVorlaMethod& frame, CVorlaThread& thread) {
   uint8_t* const code_end = frame.code_base + frame.code_size;
   HandleTable<CVorlaArray>& arrays = vm.arrays.table();
 
-  for (;;) {
-    uint8_t* const at = pc;
-    const uint8_t opcode = *pc++;
-    switch (opcode) {
-      case OP_PUSH_LOCAL: {
-        const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
-        if (n > local_count || sp + 1 >= limit) break;
-        *sp++ = locals[n];
-        pc += 4;
-        continue;
-      }
-      case OP_POP_LOCAL: {
-        const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
-        if (n > local_count || sp == bottom) break;
-        Value& slot = locals[n];
-        if (sp[-1].type != slot.type || !IsLegalVariableType(slot.type)) break;
-        slot.payload = (--sp)->payload;
-        pc += 4;
-        continue;
-      }
-      case OP_PUSH_INT8:
-        if (sp + 1 >= limit) break;
-        *sp++ = Value{INT32, *pc++};
-        continue;
-      case OP_PUSH_INT32:
-        if (sp + 1 >= limit) break;
-        *sp++ = Value{INT32, ReadOperandWord(pc)};
-        pc += 4;
-        continue;
-#define VORLAX_FAST_BINARY(op, expression)                              \
-  case op: {                                                            \
-    if (sp - bottom < 2) break;                                         \
-    const uint32_t i = static_cast<uint32_t>(sp[-2].payload);           \
-    const uint32_t j = static_cast<uint32_t>(sp[-1].payload);           \
-    (void)i;                                                            \
-    (void)j;                                                            \
-    --sp;                                                               \
-    sp[-1] = Value{INT32, static_cast<int32_t>(expression)};            \
-    continue;                                                           \
-  }
-        VORLAX_FAST_BINARY(OP_ADD_INT, i + j)
-        VORLAX_FAST_BINARY(OP_SUB_INT, i - j)
-        VORLAX_FAST_BINARY(OP_MUL_INT, i * j)
-        VORLAX_FAST_BINARY(OP_EQ_INT, i == j)
-        VORLAX_FAST_BINARY(OP_NEQ_INT, i != j)
-        VORLAX_FAST_BINARY(OP_LT_INT, static_cast<int32_t>(i) < static_cast<int32_t>(j))
-        VORLAX_FAST_BINARY(OP_LEQ_INT, static_cast<int32_t>(i) <= static_cast<int32_t>(j))
-        VORLAX_FAST_BINARY(OP_GT_INT, static_cast<int32_t>(i) > static_cast<int32_t>(j))
-        VORLAX_FAST_BINARY(OP_GEQ_INT, static_cast<int32_t>(i) >= static_cast<int32_t>(j))
-#undef VORLAX_FAST_BINARY
-      case OP_JUMP: {
-        uint8_t* target = at + ReadOperandWord(pc);
-        if (target < code_start || target >= code_end) break;
-        pc = target;
-        continue;
-      }
-      case OP_IF_EQ:
-      case OP_IF_NEQ: {
-        if (sp == bottom) break;
-        const bool jump = (sp[-1].payload != 0) == (opcode == OP_IF_EQ);
-        uint8_t* target = jump ? at + ReadOperandWord(pc) : pc + 4;
-        if (target < code_start || target >= code_end) break;
-        --sp;
-        pc = target;
-        continue;
-      }
-      case OP_PUSH_LOCAL_IDX: {
-        const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
-        if (n > local_count || sp == bottom) break;
-        const Value& location = locals[n];
-        if (!(location.type & ARRAY_FLAG) || !IsLegalVariableType(location.type)) break;
-        const CVorlaArray* array = arrays.Find(location.payload);
-        const int64_t place = PlainElementPlace(array, sp[-1].payload);
-        if (place < 0) break;
-        sp[-1] = Value{ElementType(location.type), array->data[static_cast<size_t>(place)]};
-        pc += 4;
-        continue;
-      }
-      case OP_POP_LOCAL_IDX: {
-        const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
-        if (n > local_count || sp - bottom < 2) break;
-        const Value& location = locals[n];
-        if (!(location.type & ARRAY_FLAG) || !IsLegalVariableType(location.type)) break;
-        const Value& source = sp[-2];
-        if (source.type != ElementType(location.type) || !IsLegalVariableType(source.type)) break;
-        CVorlaArray* array = arrays.Find(location.payload);
-        const int64_t place = PlainElementPlace(array, sp[-1].payload);
-        if (place < 0 || array->is_const) break;
-        array->data[static_cast<size_t>(place)] = source.payload;
-        sp -= 2;
-        pc += 4;
-        continue;
-      }
-      case OP_END:
-      case OP_RETURN:
-        frame.status = STATUS_DONE;
-        ip = pc;
-        stack.set_top(sp);
-        return;
-      default:
-        break;
-    }
+#define VORLAX_NEXT() goto* kDispatch[*pc++]
+  VORLAX_NEXT();
 
-    // The full instruction, from its operand.
-    pc = at + 1;
-    ip = pc;
-    stack.set_top(sp);
-    table[opcode].execute(*this);
-    pc = ip;
-    sp = stack.top();
-    if (frame.status != STATUS_CONTINUE) break;
-    if (thread.state != THREAD_RUNNING) {
-      frame.status = thread.state;
-      break;
-    }
+push_local: {
+  const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
+  if (n > local_count || sp + 1 >= limit) goto slow;
+  *sp++ = locals[n];
+  pc += 4;
+  VORLAX_NEXT();
+}
+pop_local: {
+  const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
+  if (n > local_count || sp == bottom) goto slow;
+  Value& slot = locals[n];
+  if (sp[-1].type != slot.type || !IsLegalVariableType(slot.type)) goto slow;
+  --sp;
+  PutValue(&slot, slot.type, sp->payload);
+  pc += 4;
+  VORLAX_NEXT();
+}
+push_int8:
+  if (sp + 1 >= limit) goto slow;
+  PutValue(sp++, INT32, *pc++);
+  VORLAX_NEXT();
+push_int32:
+  if (sp + 1 >= limit) goto slow;
+  PutValue(sp++, INT32, ReadOperandWord(pc));
+  pc += 4;
+  VORLAX_NEXT();
+
+#define VORLAX_FAST_BINARY(label, expression)                      \
+  label : {                                                        \
+    if (sp - bottom < 2) goto slow;                                \
+    const uint32_t i = static_cast<uint32_t>(sp[-2].payload);      \
+    const uint32_t j = static_cast<uint32_t>(sp[-1].payload);      \
+    --sp;                                                          \
+    PutValue(sp - 1, INT32, static_cast<int32_t>(expression));     \
+    VORLAX_NEXT();                                                 \
   }
+  VORLAX_FAST_BINARY(add_int, i + j)
+  VORLAX_FAST_BINARY(sub_int, i - j)
+  VORLAX_FAST_BINARY(mul_int, i * j)
+#undef VORLAX_FAST_BINARY
+
+// A comparison followed by a conditional jump (the usual pair) takes the
+// jump at once, as the two instructions would, without the result's push
+// and pop in between.
+#define VORLAX_FAST_COMPARE(label, expression)                                      \
+  label : {                                                                         \
+    if (sp - bottom < 2) goto slow;                                                 \
+    const int32_t i = sp[-2].payload;                                               \
+    const int32_t j = sp[-1].payload;                                               \
+    const int32_t result = (expression) ? 1 : 0;                                    \
+    if (*pc == OP_IF_EQ || *pc == OP_IF_NEQ) {                                      \
+      const bool jump = (result != 0) == (*pc == OP_IF_EQ);                         \
+      uint8_t* target = jump ? pc + ReadOperandWord(pc + 1) : pc + 5;               \
+      if (target >= code_start && target < code_end) {                              \
+        sp -= 2;                                                                    \
+        pc = target;                                                                \
+        VORLAX_NEXT();                                                              \
+      }                                                                             \
+    }                                                                               \
+    --sp;                                                                           \
+    PutValue(sp - 1, INT32, result);                                                \
+    VORLAX_NEXT();                                                                  \
+  }
+  VORLAX_FAST_COMPARE(eq_int, i == j)
+  VORLAX_FAST_COMPARE(neq_int, i != j)
+  VORLAX_FAST_COMPARE(lt_int, i < j)
+  VORLAX_FAST_COMPARE(leq_int, i <= j)
+  VORLAX_FAST_COMPARE(gt_int, i > j)
+  VORLAX_FAST_COMPARE(geq_int, i >= j)
+#undef VORLAX_FAST_COMPARE
+
+jump: {
+  uint8_t* target = pc - 1 + ReadOperandWord(pc);
+  if (target < code_start || target >= code_end) goto slow;
+  pc = target;
+  VORLAX_NEXT();
+}
+if_eq:
+if_neq: {
+  if (sp == bottom) goto slow;
+  const bool jump = (sp[-1].payload != 0) == (pc[-1] == OP_IF_EQ);
+  uint8_t* target = jump ? pc - 1 + ReadOperandWord(pc) : pc + 4;
+  if (target < code_start || target >= code_end) goto slow;
+  --sp;
+  pc = target;
+  VORLAX_NEXT();
+}
+push_local_idx: {
+  const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
+  if (n > local_count || sp == bottom) goto slow;
+  const Value& location = locals[n];
+  if (!(location.type & ARRAY_FLAG) || !IsLegalVariableType(location.type)) goto slow;
+  const CVorlaArray* array = arrays.Find(location.payload);
+  const int64_t place = PlainElementPlace(array, sp[-1].payload);
+  if (place < 0) goto slow;
+  PutValue(sp - 1, ElementType(location.type), array->data[static_cast<size_t>(place)]);
+  pc += 4;
+  VORLAX_NEXT();
+}
+pop_local_idx: {
+  const uint32_t n = static_cast<uint32_t>(ReadOperandWord(pc));
+  if (n > local_count || sp - bottom < 2) goto slow;
+  const Value& location = locals[n];
+  if (!(location.type & ARRAY_FLAG) || !IsLegalVariableType(location.type)) goto slow;
+  const Value& source = sp[-2];
+  if (source.type != ElementType(location.type) || !IsLegalVariableType(source.type)) goto slow;
+  CVorlaArray* array = arrays.Find(location.payload);
+  const int64_t place = PlainElementPlace(array, sp[-1].payload);
+  if (place < 0 || array->is_const) goto slow;
+  array->data[static_cast<size_t>(place)] = source.payload;
+  sp -= 2;
+  pc += 4;
+  VORLAX_NEXT();
+}
+
+// Calls of the calling class's own methods go straight to the nested
+// call; the others, and any call while calls are traced, take the lookup.
+call_static:
+call_me: {
+  const bool is_static = pc[-1] == OP_CALL_STATIC;
+  const int32_t object = is_static ? 0 : frame.me;
+  if (!is_static) {
+    const CVorlaObject* receiver = vm.object_store.FindObject(object);
+    if (!receiver || receiver->class_handle != frame.class_handle) goto slow;
+  }
+  const int32_t code = OwnMethodCode(*frame.class_record, frame.class_handle, ReadOperandWord(pc), is_static);
+  if (code == 0 || (DebugFlags() & DebugController::TRACE)) goto slow;
+  ip = pc + 4;
+  stack.set_top(sp);
+  CallNested(frame.class_handle, object, code);
+  goto resume;
+}
+
+// The full instruction, from its operand.
+slow: {
+  const uint8_t opcode = pc[-1];
+  ip = pc;
+  stack.set_top(sp);
+  table[opcode].execute(*this);
+}
+resume:
+  pc = ip;
+  sp = stack.top();
+  if (frame.status != STATUS_CONTINUE) goto leave;
+  if (thread.state != THREAD_RUNNING) {
+    frame.status = thread.state;
+    goto leave;
+  }
+  VORLAX_NEXT();
+#undef VORLAX_NEXT
+
+finish:
+  frame.status = STATUS_DONE;
+leave:
   ip = pc;
   stack.set_top(sp);
 }
@@ -438,8 +589,8 @@ void Interpreter::KillThreadsOf(int32_t object, int32_t spared_id, int32_t spare
   threads.KillThreadsOf(object, spared_id, spared_thread);
 }
 
-void Interpreter::TraceCall(const std::string& method_name) {
-  if (DebugFlags() & DebugController::TRACE) TraceText("Calling " + method_name + "\n");
+void Interpreter::TraceCall(std::string_view method_name) {
+  if (DebugFlags() & DebugController::TRACE) TraceText("Calling " + std::string(method_name) + "\n");
 }
 
 void Interpreter::MarkFrames(VmState& state) { threads.MarkThreads(state); }

@@ -41,7 +41,7 @@ inline constexpr int32_t kMaxCallDepth = 500;
 // "Possible infinite loop".
 inline constexpr uint32_t kInfiniteLoopInstructions = 1000000;
 
-class Interpreter : public MethodRunner, public FrameRootSource {
+class Interpreter final : public MethodRunner, public FrameRootSource {
  public:
   explicit Interpreter(VmState& vm);
   ~Interpreter() override;
@@ -93,7 +93,7 @@ class Interpreter : public MethodRunner, public FrameRootSource {
   void CallNested(int32_t class_handle, int32_t me, int32_t code) override;
   int32_t StartThread(int32_t class_handle, int32_t me, int32_t code) override;
   void KillThreadsOf(int32_t object, int32_t spared_id, int32_t spared_thread) override;
-  void TraceCall(const std::string& method_name) override;
+  void TraceCall(std::string_view method_name) override;
 
   // --- FrameRootSource.
   void MarkFrames(VmState& vm) override;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vorlax {
 
@@ -35,7 +36,7 @@ class MethodRunner {
   virtual void KillThreadsOf(int32_t object, int32_t spared_id, int32_t spared_thread) = 0;
 
   // Writes "Calling %s\n" to the trace when tracing is on.
-  virtual void TraceCall(const std::string& method_name) = 0;
+  virtual void TraceCall(std::string_view method_name) = 0;
 };
 
 // The frames of every script thread that is not dead, for the collector:

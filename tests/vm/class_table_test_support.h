@@ -52,7 +52,7 @@ class FakeRunner : public MethodRunner {
     kills.push_back({object, spared_id, spared_thread});
     if (on_kill) on_kill(kills.back());
   }
-  void TraceCall(const std::string& method_name) override { traced.push_back(method_name); }
+  void TraceCall(std::string_view method_name) override { traced.emplace_back(method_name); }
 
   // The class of the method "now running"; 0: none runs.
   int32_t running_class = 0;
