@@ -4,6 +4,7 @@
 # its output and exit code. The game must end by itself.
 #   run_packed_game.sh GAME_LINK EXPECTED_OUTPUT WORK_FOLDER
 set -uo pipefail
+. "$(dirname "$0")/../support/check_engine_run.sh"
 
 game=$1
 expected=$2
@@ -17,18 +18,4 @@ HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DESKTOP_DIR="$work/home" \
   "./$(basename "$game")" -dc -m < /dev/null > "$work/stdout.txt" 2> "$work/stderr.txt"
 code=$?
 
-failed=0
-if ! cmp -s "$expected" "$work/stdout.txt"; then
-  echo "Standard output differs from $expected:"
-  diff -u "$expected" "$work/stdout.txt"
-  failed=1
-fi
-if [ "$code" != 0 ]; then
-  echo "Exit code $code, expected 0"
-  failed=1
-fi
-if [ "$failed" != 0 ] && [ -s "$work/stderr.txt" ]; then
-  echo "Standard error:"
-  cat "$work/stderr.txt"
-fi
-exit "$failed"
+check_engine_run "$expected" "$work" "$code" 0

@@ -3,6 +3,7 @@
 # on them under the console debugger and compares the output and exit code.
 #   run_script_test.sh VASM VORLAX SOURCE_FOLDER WORK_FOLDER
 set -uo pipefail
+. "$(dirname "$0")/../support/check_engine_run.sh"
 
 vasm=$1
 vorlax=$2
@@ -41,18 +42,4 @@ HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DESKTOP_DIR="$work/home" \
   "$vorlax" -a -dc -m Main "${args[@]}" < "$input" > "$work/stdout.txt" 2> "$work/stderr.txt"
 code=$?
 
-failed=0
-if ! cmp -s "$source/expected.txt" "$work/stdout.txt"; then
-  echo "Standard output differs from expected.txt:"
-  diff -u "$source/expected.txt" "$work/stdout.txt"
-  failed=1
-fi
-if [ "$code" != "$expected_code" ]; then
-  echo "Exit code $code, expected $expected_code"
-  failed=1
-fi
-if [ "$failed" != 0 ] && [ -s "$work/stderr.txt" ]; then
-  echo "Standard error:"
-  cat "$work/stderr.txt"
-fi
-exit "$failed"
+check_engine_run "$source/expected.txt" "$work" "$code" "$expected_code"
