@@ -13,7 +13,7 @@ for target in build-fuzz/bin/*_fuzz; do
   work=$(mktemp -d)
   seeds=tests/fuzz/corpus/$name
   echo "fuzz: $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -max_len=8192 -artifact_prefix="$work/" "$work" \
+  if ! "$target" -max_total_time="$seconds" -timeout=30 -max_len=8192 -artifact_prefix="$work/" "$work" \
        $( [ -d "$seeds" ] && echo "$seeds" ) >"$work/log" 2>&1; then
     echo "fuzz: $name found a fault:" >&2
     tail -40 "$work/log" >&2

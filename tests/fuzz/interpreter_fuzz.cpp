@@ -5,7 +5,17 @@
 // script, so that operands often name something real. Every error is
 // reported and returns (debug mode without a front-end); whatever the
 // bytes, nothing may be read or written outside live memory.
+//
+// Each input runs twice on a fresh machine. First under an enabled
+// debugger that never stops, so the monitored loop runs every instruction
+// from the opcode table, where each one is counted against the budget.
+// Only a run that ended within the budget runs again without the debugger,
+// in the plain loop with its inline instructions, and it must report the
+// same errors.
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +26,8 @@
 #include <unistd.h>
 
 #include "assets/asset_manager.h"
+#include "debug/debug_controller.h"
+#include "debug/debug_host.h"
 #include "host/messages.h"
 #include "platform/format.h"
 #include "vasm/vasm.h"
@@ -25,11 +37,36 @@ namespace {
 
 using namespace vorlax;
 
-class QuietSink : public MessageSink {
+// Keeps the errors; code addresses in "Code ptr" messages differ between
+// the two runs, so only the message's start is kept of those.
+class ErrorSink : public MessageSink {
  public:
-  void Error(const std::string&) override {}
+  std::vector<std::string> errors;
+  void Error(const std::string& text) override {
+    errors.push_back(text.rfind("Code ptr ", 0) == 0 ? std::string("Code ptr") : text);
+  }
   void Warning(const std::string&) override {}
   void Print(uint32_t, const std::string&) override {}
+};
+
+// A front-end that answers every stop with "run".
+class RunningHost : public DebugHost {
+ public:
+  void Print(uint32_t, const std::string&) override {}
+  void Attach(DebugController* controller) override { controller_ = controller; }
+  void Notify(int32_t) override {}
+  void Position(int32_t, int32_t) override {}
+  void Detach() override { controller_ = nullptr; }
+  void Stopped() override {}
+  void Resumed() override {}
+  void RegisterPage(const std::string&, const char*, int, PageCallback) override {}
+  void Frame() override {}
+  void WaitForInput() override {
+    if (controller_) controller_->CommandNumber(DebugController::kRun);
+  }
+
+ private:
+  DebugController* controller_ = nullptr;
 };
 
 constexpr const char* kTemplateStart = R"(
@@ -108,10 +145,52 @@ std::filesystem::path Folder() {
   return folder;
 }
 
+// Runs main()V of the class in Folder() as a script thread, then a few
+// frame ticks for whatever it started. In the monitored loop every
+// instruction counts; false when the budget ran out.
+bool RunFuzzClass(bool monitored, std::vector<std::string>& errors) {
+  ErrorSink sink;
+  Messages::Instance().Reset();
+  Messages::Instance().sink = &sink;
+  Messages::Instance().quit_routine = [](int, const std::string&) {};
+  Messages::Instance().exit_process = [](int) {};
+  {
+    AssetManager assets;
+    assets.SetPackMode(false);
+    assets.SetSearchPath(Folder().string());
+    VmState state;
+    Interpreter in(state);
+    RunningHost host;
+    DebugController controller;
+    if (monitored) {
+      controller.Attach(&host);
+      controller.set_message_pump([] { return true; });
+      controller.set_enabled(true);
+      in.debugger = &controller;
+    }
+    InstallCounters(in, std::make_integer_sequence<int, 256>{});
+    in.millisecond_clock = [] { return 1000u; };
+    state.classes.assets = &assets;
+    g_executed = 0;
+    int32_t handle = state.classes.FindOrLoadClass("Fuzz", true);
+    int32_t owner = 0;
+    int32_t entry = 0;
+    if (handle != 0 && state.classes.FindInChain(handle, "main()V", owner, entry)) {
+      int32_t code = state.classes.Find(owner)->refs[static_cast<size_t>(entry)].dataI;
+      in.StartThread(owner, 0, code);
+      for (int tick = 0; tick < 3 && g_executed <= kInstructionBudget; ++tick) in.threads.ScheduleFrame();
+    }
+    in.debugger = nullptr;
+    controller.Attach(nullptr);
+  }
+  Messages::Instance().Reset();
+  errors = std::move(sink.errors);
+  return g_executed <= kInstructionBudget;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static QuietSink sink;
   std::string source = kTemplateStart;
   if (size > 0) {
     source += "  .byte ";
@@ -129,31 +208,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
-  Messages::Instance().Reset();
-  Messages::Instance().sink = &sink;
-  Messages::Instance().quit_routine = [](int, const std::string&) {};
-  Messages::Instance().exit_process = [](int) {};
-  {
-    AssetManager assets;
-    assets.SetPackMode(false);
-    assets.SetSearchPath(Folder().string());
-    VmState state;
-    Interpreter in(state);
-    InstallCounters(in, std::make_integer_sequence<int, 256>{});
-    in.millisecond_clock = [] { return 1000u; };
-    state.classes.assets = &assets;
-    g_executed = 0;
-    int32_t handle = state.classes.FindOrLoadClass("Fuzz", true);
-    int32_t owner = 0;
-    int32_t entry = 0;
-    if (handle != 0 && state.classes.FindInChain(handle, "main()V", owner, entry)) {
-      int32_t code = state.classes.Find(owner)->refs[static_cast<size_t>(entry)].dataI;
-      // As a script thread, so that yields and thread instructions have a
-      // thread to act on; then a few frame ticks for whatever it started.
-      in.StartThread(owner, 0, code);
-      for (int tick = 0; tick < 3 && g_executed <= kInstructionBudget; ++tick) in.threads.ScheduleFrame();
-    }
+  std::vector<std::string> monitored_errors;
+  if (!RunFuzzClass(true, monitored_errors)) return 0;
+  std::vector<std::string> plain_errors;
+  RunFuzzClass(false, plain_errors);
+  if (plain_errors != monitored_errors) {
+    std::fprintf(stderr, "The plain loop reported %zu errors, the monitored loop %zu:\n", plain_errors.size(),
+                 monitored_errors.size());
+    for (size_t k = 0; k < std::max(plain_errors.size(), monitored_errors.size()); ++k)
+      std::fprintf(stderr, "  [%s] / [%s]\n", k < plain_errors.size() ? plain_errors[k].c_str() : "",
+                   k < monitored_errors.size() ? monitored_errors[k].c_str() : "");
+    std::abort();
   }
-  Messages::Instance().Reset();
   return 0;
 }
