@@ -91,8 +91,12 @@ bool Interpreter::Activate(CVorlaMethod& frame, int32_t class_handle, int32_t me
   frame.code_size = 0;
   frame.next = nullptr;
   frame.status = STATUS_CONTINUE;
-  ClassRecord* record = vm.classes.Lookup(class_handle);
-  if (!record) return false;
+  ClassRecord* record = vm.classes.Find(class_handle);
+  if (!record) {
+    // Only a number outside the table is reported (as Lookup does).
+    vm.classes.ClassIndex(class_handle);
+    return false;
+  }
   const int32_t count = record->CodeCount();
   if (code <= 0 || code > count) {
     FatalError("Code index %d out of range (%d..%d)", code, 0, count);
@@ -112,7 +116,7 @@ bool Interpreter::Activate(CVorlaMethod& frame, int32_t class_handle, int32_t me
 
   frame.slot_count = local_count + 1;
   if (frame.slot_count < kHeapSlotThreshold) {
-    frame.heap_locals.reset();
+    if (frame.heap_locals) frame.heap_locals.reset();
     frame.locals = reinterpret_cast<Value*>(frame.inline_storage);
   } else {
     frame.heap_locals.reset(new Value[static_cast<size_t>(frame.slot_count)]);
@@ -136,7 +140,7 @@ bool Interpreter::Activate(CVorlaMethod& frame, int32_t class_handle, int32_t me
   frame.code_base = const_cast<uint8_t*>(entry.code_base);
   frame.code_size = entry.code_size;
   frame.class_handle = entry.defining_class;
-  frame.class_record = vm.classes.Find(entry.defining_class);
+  frame.class_record = entry.defining_class == class_handle ? record : vm.classes.Find(entry.defining_class);
   frame.method_id = entry.method_id;
   return frame.class_record != nullptr;
 }
