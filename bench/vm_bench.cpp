@@ -6,12 +6,15 @@
 // Both sides run the same algorithm step for step: the Lua programs count
 // with explicit while loops, as the byte code does, rather than Lua's
 // numeric for, which is a different (fused) loop. Each program is timed
-// several times and the best time counts, on both sides. Lua times itself with os.clock around the algorithm alone, so its
-// start-up is not counted. The figure is Lua's time divided by ours: 1.0 is
-// as fast as Lua, 0.5 half as fast. The target now is at least 0.5 each.
+// several times, in three rounds that alternate the two sides, and the best
+// time counts, on both sides. Lua times itself with os.clock around the
+// algorithm alone, so its start-up is not counted. The figure is Lua's time
+// divided by ours: 1.0 is as fast as Lua, 0.5 half as fast. The target now
+// is at least 0.5 each.
 //
 // vm_bench [--repeat N] [--lua PATH] [--only PROGRAM]
 //   --only runs the one program whose name starts with PROGRAM (for profiling).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -350,6 +353,9 @@ bool TimeLua(const std::string& lua, const Program& program, int repeat, double&
 
 }  // namespace
 
+// Turns each side takes per program.
+constexpr int kRounds = 3;
+
 int main(int argc, char** argv) {
   int repeat = 5;
   std::string lua = "lua5.4";
@@ -375,13 +381,24 @@ int main(int argc, char** argv) {
     int32_t our_result = 0;
     std::string their_result;
     std::string error;
-    if (!TimeVorlax(program, repeat, ours, our_result, error)) {
-      std::printf("%-18s failed: %s\n", program.name, error.c_str());
-      ++failures;
-      continue;
+    // The two sides take turns, so that a slow stretch of a shared machine
+    // cannot fall on one side only; each keeps its best time.
+    bool ran = true;
+    ours = theirs = 1e9;
+    for (int round = 0; round < kRounds && ran; ++round) {
+      double our_best = 0;
+      double their_best = 0;
+      if (!TimeVorlax(program, repeat, our_best, our_result, error)) {
+        std::printf("%-18s failed: %s\n", program.name, error.c_str());
+        ran = false;
+      } else if (!TimeLua(lua, program, repeat, their_best, their_result)) {
+        std::printf("%-18s %12.4f %12s %8s   (%s did not run)\n", program.name, our_best, "-", "-", lua.c_str());
+        ran = false;
+      }
+      ours = std::min(ours, our_best);
+      theirs = std::min(theirs, their_best);
     }
-    if (!TimeLua(lua, program, repeat, theirs, their_result)) {
-      std::printf("%-18s %12.4f %12s %8s   (%s did not run)\n", program.name, ours, "-", "-", lua.c_str());
+    if (!ran) {
       ++failures;
       continue;
     }
