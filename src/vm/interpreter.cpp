@@ -126,15 +126,7 @@ bool Interpreter::Activate(CVorlaMethod& frame, int32_t class_handle, int32_t me
   new (&slots[0]) Value{OBJECT, me};
   for (int32_t j = 1; j <= local_count; ++j) new (&slots[j]) Value{entry.locals.LocalType(j), 0};
   frame.me = me;
-  // Arguments come off the stack last first. One of the local's own type
-  // is stored as it is; any other goes through the assignment rules.
-  for (int32_t i = arg_count; i >= 1; --i) {
-    const Value argument = stack.Pop();
-    if (argument.type == slots[i].type && IsLegalVariableType(argument.type))
-      slots[i].payload = argument.payload;
-    else
-      StoreTyped(slots[i], argument);
-  }
+  for (int32_t i = arg_count; i >= 1; --i) StoreTyped(slots[i], stack.Pop());
 
   frame.pc = entry.start_offset;
   frame.code_base = const_cast<uint8_t*>(entry.code_base);
@@ -188,12 +180,6 @@ int32_t Interpreter::Run(CVorlaMethod& frame, CVorlaThread& thread) {
 }
 
 namespace {
-
-int32_t ReadOperandWord(const uint8_t* at) {
-  int32_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
 
 // The element place of a plain one-dimensional array of 4-byte elements
 // that index i addresses, or -1 when anything about the access is unusual

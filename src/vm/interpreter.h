@@ -41,6 +41,13 @@ inline constexpr int32_t kMaxCallDepth = 500;
 // "Possible infinite loop".
 inline constexpr uint32_t kInfiniteLoopInstructions = 1000000;
 
+// The 32-bit operand word at `at` (operands are unaligned).
+inline int32_t ReadOperandWord(const uint8_t* at) {
+  int32_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
 class Interpreter final : public MethodRunner, public FrameRootSource {
  public:
   explicit Interpreter(VmState& vm);
@@ -101,8 +108,7 @@ class Interpreter final : public MethodRunner, public FrameRootSource {
   // --- For instructions.
   uint8_t FetchByte() { return *ip++; }
   int32_t FetchWord() {
-    int32_t word;
-    std::memcpy(&word, ip, sizeof word);
+    const int32_t word = ReadOperandWord(ip);
     ip += sizeof word;
     return word;
   }
@@ -114,11 +120,7 @@ class Interpreter final : public MethodRunner, public FrameRootSource {
     return f;
   }
   // The word at the instruction pointer, without moving it (traces).
-  int32_t PeekWord() const {
-    int32_t word;
-    std::memcpy(&word, ip, sizeof word);
-    return word;
-  }
+  int32_t PeekWord() const { return ReadOperandWord(ip); }
   // Offset of the instruction pointer in the current frame's code.
   int32_t CurrentOffset() const { return static_cast<int32_t>(ip - current_frame->code_base); }
   CVorlaMethod& frame() { return *current_frame; }

@@ -17,7 +17,7 @@ int32_t CheckAssignable(ValueType target, const Value& source) {
   return 0;
 }
 
-void StoreTyped(Value& slot, const Value& source) {
+void StoreTypedChecked(Value& slot, const Value& source) {
   if (!IsLegalVariableType(slot.type) || !IsLegalVariableType(source.type)) {
     FatalError("Illegal variable type");
     return;

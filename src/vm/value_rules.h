@@ -17,10 +17,19 @@ class VmState;
 // FLOAT never mixes with an integer kind; array types must match unless null.
 int32_t CheckAssignable(ValueType target, const Value& source);
 
+// StoreTyped's full form, with the checks and their messages.
+void StoreTypedChecked(Value& slot, const Value& source);
+
 // The store into a typed slot (local, member, static): the slot keeps its
 // type and takes the checked payload. Illegal slot or source types store
-// nothing.
-void StoreTyped(Value& slot, const Value& source);
+// nothing. A source of the slot's own legal type (the usual argument or
+// store) needs no check and no call.
+inline void StoreTyped(Value& slot, const Value& source) {
+  if (source.type == slot.type && IsLegalVariableType(source.type))
+    slot.payload = source.payload;
+  else
+    StoreTypedChecked(slot, source);
+}
 
 // Element stores and loads through a Value holding an array handle. A failed
 // check stores nothing and loads 0; loads come typed ElementType(array type).
