@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
-#include "assets/pack_writer.h"
+#include "tbpack/pack_writer.h"
 #include "platform/console.h"
 #include "platform/file_stream.h"
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void BM_PlainFileStreamReads(benchmark::State& state) {
     }
     for (const auto& [offset, size] : pack.ranges) {
       buffer.resize(size);
-      stream.Seek(offset, vorlax::kSeekStart);
+      stream.Seek(offset, vorlax::SeekOrigin::kStart);
       if (stream.Read(buffer.data(), size) != size) {
         state.SkipWithError("short read");
         return;
@@ -159,7 +159,7 @@ void BM_PlainReadsIntoKeptBuffers(benchmark::State& state) {
         kept.pop_front();
       }
       std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
-      stream.Seek(offset, vorlax::kSeekStart);
+      stream.Seek(offset, vorlax::SeekOrigin::kStart);
       if (stream.Read(buffer.get(), size) != size) {
         state.SkipWithError("short read");
         return;

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "platform/clock.h"
-#include "platform/format.h"
+#include "text/format.h"
 #include "vasm/vasm.h"
 #include "vm/interpreter.h"
 
@@ -304,7 +304,7 @@ bool TimeVorlax(const Program& program, int repeat, double& best, int32_t& resul
       break;
     }
     int32_t code = state->classes.Find(owner)->refs[static_cast<size_t>(entry)].dataI;
-    auto thread = std::make_unique<CVorlaThread>();
+    auto thread = std::make_unique<ScriptThread>();
     thread->handle = 4999999;
     int64_t start = MicrosecondClock();
     if (!in->Activate(thread->bottom, owner, 0, code)) {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 

@@ -4,8 +4,8 @@
 
 #include "assets/pack_scan.h"
 #include "assets/preload_work.h"
-#include "platform/text_compare.h"
-#include "host/messages.h"
+#include "text/text_compare.h"
+#include "messages/messages.h"
 #include "platform/clock.h"
 
 namespace vorlax {
@@ -162,7 +162,7 @@ std::unique_ptr<LoadedAsset> AssetManager::LoadFromPack(const AssetEntry& entry)
   // A size reaching past the end is a damaged or cut pack: fail before
   // allocating what the file cannot hold.
   if (entry.offset < 0 || static_cast<int64_t>(entry.size) > pack_reader_.Size() - entry.offset) return nullptr;
-  pack_reader_.Seek(entry.offset, kSeekStart);
+  pack_reader_.Seek(entry.offset, SeekOrigin::kStart);
 
   std::unique_ptr<uint8_t[]> data = Allocate(entry.size);
   if (!data) return nullptr;

@@ -5,7 +5,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets/preload_work.h"
-#include "host/messages.h"
+#include "messages/messages.h"
 
 namespace vorlax {
 
@@ -83,7 +83,7 @@ int AssetManager::Preload(AssetId id) {
     size = entry->size;
     // A payload reaching past the end cannot be read: do not start it.
     if (entry->offset < 0 || size > work->reader.Size() - entry->offset) return 0;
-    work->reader.Seek(entry->offset, kSeekStart);
+    work->reader.Seek(entry->offset, SeekOrigin::kStart);
     work->table = entry->table ? entry->table : table_;
   }
   work->size = static_cast<uint32_t>(size);

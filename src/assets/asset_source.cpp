@@ -4,7 +4,7 @@
 #include <new>
 
 #include "assets/asset_manager.h"
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 

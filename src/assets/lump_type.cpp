@@ -1,6 +1,6 @@
 #include "assets/lump_type.h"
 
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 namespace vorlax {
 

@@ -27,7 +27,7 @@ bool PackRecordReader::ReadName(std::string& out, bool masked) {
     if (got <= 0) return false;
     for (int64_t i = 0; i < got; ++i) {
       if (block[i] == 0) {
-        stream_.Seek(start + i + 1, kSeekStart);
+        stream_.Seek(start + i + 1, SeekOrigin::kStart);
         return true;
       }
       if (out.size() < static_cast<size_t>(kPackMaxNameChars)) {
@@ -40,7 +40,7 @@ bool PackRecordReader::ReadName(std::string& out, bool masked) {
 PackStep PackRecordReader::Next() {
   record_offset_ = position_;
   if (position_ >= file_size_) return PackStep::kEnd;
-  stream_.Seek(position_, kSeekStart);
+  stream_.Seek(position_, SeekOrigin::kStart);
 
   uint8_t header[kPackHeaderBytes];
   if (!ReadExact(header, sizeof header)) {
@@ -74,7 +74,7 @@ PackStep PackRecordReader::Next() {
     // walk instead of stepping backwards.
     asset_.payload_complete = static_cast<int64_t>(asset_.size) <= file_size_ - asset_.payload_offset;
     position_ = asset_.payload_offset + static_cast<int64_t>(asset_.size);
-    stream_.Seek(asset_.payload_offset, kSeekStart);
+    stream_.Seek(asset_.payload_offset, SeekOrigin::kStart);
     return PackStep::kAsset;
   }
   if (kind_ == kPackKindKeyName) {

@@ -10,7 +10,7 @@
 #endif
 
 #include "platform/clock.h"
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 #include "platform/file_stream.h"
 
 namespace vorlax {

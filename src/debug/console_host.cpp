@@ -1,7 +1,7 @@
 #include "debug/console_host.h"
 
 #include "debug/debug_controller.h"
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 

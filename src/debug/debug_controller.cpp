@@ -82,6 +82,8 @@ void DebugController::TracePrint(const char* format, ...) {
   Print(kColourTrace, text);
 }
 
+void DebugController::Trace(const std::string& text) { Print(kColourTrace, text); }
+
 void DebugController::SilentPrint(const char* format, ...) {
   va_list args;
   va_start(args, format);

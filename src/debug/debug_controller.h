@@ -9,22 +9,16 @@
 #include <utility>
 
 #include "debug/debug_host.h"
-#include "host/messages.h"
-#include "platform/format.h"
+#include "messages/messages.h"
+#include "text/format.h"
+#include "vm/debug_hooks.h"
 
 namespace vorlax {
 
-class DebugController : public MessageSink {
+// The flags word and its bits come from DebugHooks, the script machine's
+// view of the debugger.
+class DebugController : public MessageSink, public DebugHooks {
  public:
-  // Bits of the flags word.
-  static constexpr uint32_t TRACE = 0x1;
-  static constexpr uint32_t BREAK_NEXT = 0x4;
-  static constexpr uint32_t BREAK_FRAME = 0x8;
-  static constexpr uint32_t WATCH_LINES = 0x10;
-  static constexpr uint32_t STEP_LINE = 0x20;
-  static constexpr uint32_t IN_BREAK = 0x40;
-  static constexpr uint32_t GC_LOG = 0x80;
-  static constexpr uint32_t STEP_OVER = 0x100;
 
   // Command numbers.
   enum Command : int {
@@ -57,27 +51,25 @@ class DebugController : public MessageSink {
   void PlainPrint(const char* format, ...) VORLAX_PRINTF(2, 3);
   void TracePrint(const char* format, ...) VORLAX_PRINTF(2, 3);
   void SilentPrint(const char* format, ...) VORLAX_PRINTF(2, 3);
+  // DebugHooks: the machine's trace text, in the trace colour.
+  void Trace(const std::string& text) override;
 
   // Detaches the current host (if any), then attaches this one (may be null).
   void Attach(DebugHost* host);
   DebugHost* host() const { return host_; }
 
   // Enters the stopped state and stays there until a command resumes.
-  void Stop();
+  void Stop() override;
   void CommandText(const std::string& word);
   void CommandNumber(int number);
   // Forwards to the host when enabled: 1, else 0.
-  int Position(int32_t class_handle, int32_t line);
+  int Position(int32_t class_handle, int32_t line) override;
   // Called by the interpreter: pumps messages and takes the asynchronous break request.
-  int Poll();
+  int Poll() override;
   void RegisterPage(const std::string& name, const char* title, int flag, PageCallback callback);
   // The per-frame call of the frame step.
   void Frame();
 
-  bool enabled() const { return enabled_; }
-  void set_enabled(bool enabled) { enabled_ = enabled; }
-  uint32_t flags() const { return flags_; }
-  void set_flags(uint32_t flags) { flags_ = flags; }
   // Asks for a break at the next poll; may be set from another thread.
   void RequestBreak() { break_request_ = true; }
   bool break_requested() const { return break_request_; }
@@ -89,8 +81,6 @@ class DebugController : public MessageSink {
   void StopLoop();
   bool PumpAndCheckQuit();
 
-  bool enabled_ = false;
-  uint32_t flags_ = 0;
   std::atomic<bool> break_request_{false};
   DebugHost* host_ = nullptr;
   PositionSource position_source_;

@@ -3,10 +3,10 @@
 #include "debug/console_host.h"
 #include "debug/debug_controller.h"
 #include "host/boot_options.h"
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "platform/clock.h"
 #include "platform/message_pump.h"
-#include "vm/syscall_registry.h"
+#include "natives/native_groups.h"
 
 namespace vorlax {
 

@@ -11,7 +11,7 @@
 #include "debug/console_host.h"
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
-#include "prefs/ckavu_prefs.h"
+#include "prefs/prefs_document.h"
 #include "vm/virtual_machine.h"
 
 namespace vorlax {
@@ -93,7 +93,7 @@ class Engine {
   int64_t load_speed = 0;
 
   // The per-user settings document ("$userINI").
-  CKavuPrefs user_settings;
+  PrefsDocument user_settings;
 
   // The game's assets: catalogue, cache and preloads.
   AssetManager assets;

@@ -1,6 +1,6 @@
 #include "host/quit.h"
 
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace vorlax {
 

@@ -1,6 +1,6 @@
 #include "host/startup.h"
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/message_box.h"

@@ -2,7 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/paths.h"
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 namespace vorlax {
 

@@ -8,6 +8,11 @@
 
 namespace vorlax::platform {
 
+// Where a seek distance counts from. The numbering is the scripts' (start,
+// end, current), which differs from the C library's SEEK_SET, SEEK_CUR,
+// SEEK_END; an enum class keeps the two from being mixed up.
+enum class SeekOrigin : int { kStart = 0, kEnd = 1, kCurrent = 2 };
+
 // An open OS file. Movable, closes itself.
 class FileHandle {
  public:
@@ -27,8 +32,8 @@ class FileHandle {
   bool Open(const std::string& path, int mode);
   int64_t Read(void* buffer, int64_t n);
   int64_t Write(const void* buffer, int64_t n);
-  // origin: 0 start, 1 end, 2 current (FileStream's numbering). Returns the new position or -1.
-  int64_t Seek(int64_t distance, int origin);
+  // Returns the new position, or -1 (also for an origin outside the enum).
+  int64_t Seek(int64_t distance, SeekOrigin origin);
   int64_t Tell() const;
   int64_t Size() const;
   bool Truncate(int64_t length);

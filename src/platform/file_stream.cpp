@@ -104,7 +104,7 @@ int64_t FileStream::ReadDisk(void* buffer, int64_t n) {
 
 void FileStream::DropReadAhead() {
   size_t remaining = read_ahead_.size() - read_ahead_pos_;
-  if (remaining > 0) file_.Seek(-static_cast<int64_t>(remaining), kSeekCurrent);
+  if (remaining > 0) file_.Seek(-static_cast<int64_t>(remaining), SeekOrigin::kCurrent);
   read_ahead_.clear();
   read_ahead_pos_ = 0;
 }
@@ -144,7 +144,7 @@ void FileStream::UnreadByte() {
     --read_ahead_pos_;
   } else {
     DropReadAhead();
-    file_.Seek(-1, kSeekCurrent);
+    file_.Seek(-1, SeekOrigin::kCurrent);
   }
 }
 
@@ -227,19 +227,19 @@ const char* FileStream::ReadString(char* buffer, int size) {
   return ReadUntil(buffer, size - 1, false);
 }
 
-int64_t FileStream::Seek(int64_t distance, int origin) {
+int64_t FileStream::Seek(int64_t distance, SeekOrigin origin) {
   if (!IsOpen()) return -1;
   if (memory_) {
     int64_t target = 0;
     bool overflow = false;
     switch (origin) {
-      case kSeekStart:
+      case SeekOrigin::kStart:
         target = distance;
         break;
-      case kSeekEnd:
+      case SeekOrigin::kEnd:
         overflow = __builtin_sub_overflow(last_index_, distance, &target);
         break;
-      case kSeekCurrent:
+      case SeekOrigin::kCurrent:
         overflow = __builtin_add_overflow(position_, distance, &target);
         break;
       default:
@@ -256,9 +256,9 @@ int64_t FileStream::Seek(int64_t distance, int origin) {
   return position;
 }
 
-void FileStream::Rewind() { Seek(0, kSeekStart); }
+void FileStream::Rewind() { Seek(0, SeekOrigin::kStart); }
 
-void FileStream::SeekEnd() { Seek(0, kSeekEnd); }
+void FileStream::SeekEnd() { Seek(0, SeekOrigin::kEnd); }
 
 int64_t FileStream::Tell() const {
   if (memory_) return position_;

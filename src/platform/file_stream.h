@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace vorlax {
+
+using platform::SeekOrigin;
 
 // Open modes as scripts and the engine pass them.
 enum FileMode : int {
@@ -18,8 +20,6 @@ enum FileMode : int {
   kModeReadWrite = 3,  // open or create for reading and writing
 };
 
-// Seek origins.
-enum SeekOrigin : int { kSeekStart = 0, kSeekEnd = 1, kSeekCurrent = 2 };
 
 class FileStream {
  public:
@@ -68,14 +68,14 @@ class FileStream {
   // is cut to it). nullptr as for ReadLine.
   const char* ReadString(char* buffer = nullptr, int size = 0);
 
-  // Origin kSeekStart, kSeekEnd or kSeekCurrent; returns the new position,
+  // Returns the new position,
   // or -1 (position unchanged) when it would lie before the start or the
   // origin is unknown. From the end, a disk file goes to size + distance and
   // a memory stream to last index - distance. A successful seek clears the
   // failed flag of an open stream, so a stream read to its end can be
   // rewound and read again. A memory stream may be placed past its end;
   // reads there give nothing.
-  int64_t Seek(int64_t distance, int origin);
+  int64_t Seek(int64_t distance, SeekOrigin origin);
   void Rewind();
   // Disk: at the size. Memory: at the last index.
   void SeekEnd();

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 namespace vorlax {
 
@@ -13,7 +13,7 @@ PathVariables& PathVariables::Instance() {
 void PathVariables::Set(const std::string& name, const std::string& value) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& entry : entries_) {
-    if (platform::EqualNoCase(entry.first, name)) {
+    if (EqualNoCase(entry.first, name)) {
       entry.second = value;
       return;
     }
@@ -24,7 +24,7 @@ void PathVariables::Set(const std::string& name, const std::string& value) {
 std::optional<std::string> PathVariables::Get(const std::string& name) const {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& entry : entries_) {
-    if (platform::EqualNoCase(entry.first, name)) return entry.second;
+    if (EqualNoCase(entry.first, name)) return entry.second;
   }
   return std::nullopt;
 }

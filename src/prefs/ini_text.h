@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 namespace vorlax {
 

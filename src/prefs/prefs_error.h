@@ -1,4 +1,4 @@
-// Last error codes of a CKavuPrefs document. The numbers are what scripts
+// Last error codes of a PrefsDocument document. The numbers are what scripts
 // read back through the INIPrefs calls, so they must not change.
 #pragma once
 

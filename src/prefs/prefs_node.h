@@ -1,4 +1,4 @@
-// PrefsNode: one line of a CKavuPrefs document, kept in its parent
+// PrefsNode: one line of a PrefsDocument document, kept in its parent
 // section's ordered list of children.
 #pragma once
 #include <memory>

@@ -1,4 +1,4 @@
-// Reading CKavuPrefs text into a tree of PrefsNodes.
+// Reading PrefsDocument text into a tree of PrefsNodes.
 #pragma once
 #include <string_view>
 

@@ -1,4 +1,4 @@
-// Writing a CKavuPrefs tree back as text.
+// Writing a PrefsDocument tree back as text.
 #pragma once
 #include <string>
 

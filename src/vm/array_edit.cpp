@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/array_store.h"
 
 namespace vorlax {
@@ -21,7 +21,7 @@ int32_t Clamp(int32_t i, int32_t lower, int32_t upper) {
 
 }  // namespace
 
-bool ArrayStore::Grow(CVorlaArray& array, int64_t front, int64_t back) {
+bool ArrayStore::Grow(ArrayRecord& array, int64_t front, int64_t back) {
   int64_t count = array.count();
   std::vector<int32_t> old = std::move(array.data);
   int64_t old_front = array.front_slack;
@@ -43,7 +43,7 @@ bool ArrayStore::Grow(CVorlaArray& array, int64_t front, int64_t back) {
 
 // Inserts one element at index (lower..upper + 1); the elements from index
 // on move up one.
-bool ArrayStore::InsertAt(CVorlaArray& array, int64_t index, std::span<const int32_t> words) {
+bool ArrayStore::InsertAt(ArrayRecord& array, int64_t index, std::span<const int32_t> words) {
   if (array.upper == INT32_MAX) {
     FatalError("Can't dim array [%lld..%lld]", static_cast<long long>(array.lower),
                static_cast<long long>(array.upper) + 1);
@@ -59,11 +59,11 @@ bool ArrayStore::InsertAt(CVorlaArray& array, int64_t index, std::span<const int
   return true;
 }
 
-bool ArrayStore::InsertUpper(CVorlaArray& array, int32_t value) {
+bool ArrayStore::InsertUpper(ArrayRecord& array, int32_t value) {
   return InsertUpper(array, std::span<const int32_t>(&value, 1));
 }
 
-bool ArrayStore::InsertUpper(CVorlaArray& array, std::span<const int32_t> words) {
+bool ArrayStore::InsertUpper(ArrayRecord& array, std::span<const int32_t> words) {
   if (RefuseConst(array)) return false;
   if (array.dimensions != 1) {
     FatalError("Accessing [n,n] as [n]");
@@ -74,11 +74,11 @@ bool ArrayStore::InsertUpper(CVorlaArray& array, std::span<const int32_t> words)
   return InsertAt(array, before_end ? array.upper : static_cast<int64_t>(array.upper) + 1, words);
 }
 
-bool ArrayStore::InsertLower(CVorlaArray& array, int32_t value) {
+bool ArrayStore::InsertLower(ArrayRecord& array, int32_t value) {
   return InsertLower(array, std::span<const int32_t>(&value, 1));
 }
 
-bool ArrayStore::InsertLower(CVorlaArray& array, std::span<const int32_t> words) {
+bool ArrayStore::InsertLower(ArrayRecord& array, std::span<const int32_t> words) {
   if (RefuseConst(array)) return false;
   if (array.dimensions != 1) {
     FatalError("Accessing [n,n] as [n]");
@@ -96,23 +96,23 @@ bool ArrayStore::InsertLower(CVorlaArray& array, std::span<const int32_t> words)
   return true;
 }
 
-bool ArrayStore::InsertBefore(CVorlaArray& array, int32_t i, int32_t value) {
+bool ArrayStore::InsertBefore(ArrayRecord& array, int32_t i, int32_t value) {
   return InsertBefore(array, i, std::span<const int32_t>(&value, 1));
 }
 
-bool ArrayStore::InsertBefore(CVorlaArray& array, int32_t i, std::span<const int32_t> words) {
+bool ArrayStore::InsertBefore(ArrayRecord& array, int32_t i, std::span<const int32_t> words) {
   return InsertNear(array, i, 0, words);
 }
 
-bool ArrayStore::InsertAfter(CVorlaArray& array, int32_t i, int32_t value) {
+bool ArrayStore::InsertAfter(ArrayRecord& array, int32_t i, int32_t value) {
   return InsertAfter(array, i, std::span<const int32_t>(&value, 1));
 }
 
-bool ArrayStore::InsertAfter(CVorlaArray& array, int32_t i, std::span<const int32_t> words) {
+bool ArrayStore::InsertAfter(ArrayRecord& array, int32_t i, std::span<const int32_t> words) {
   return InsertNear(array, i, 1, words);
 }
 
-bool ArrayStore::InsertNear(CVorlaArray& array, int32_t i, int64_t offset, std::span<const int32_t> words) {
+bool ArrayStore::InsertNear(ArrayRecord& array, int32_t i, int64_t offset, std::span<const int32_t> words) {
   if (RefuseConst(array)) return false;
   if (array.dimensions != 1) {
     FatalError("Accessing [n,n] as [n]");
@@ -123,7 +123,7 @@ bool ArrayStore::InsertNear(CVorlaArray& array, int32_t i, int64_t offset, std::
   return InsertAt(array, static_cast<int64_t>(Clamp(i, array.lower, array.upper)) + offset, words);
 }
 
-int32_t ArrayStore::TakeRemoved(CVorlaArray& array, int64_t place, bool signed_bytes) {
+int32_t ArrayStore::TakeRemoved(ArrayRecord& array, int64_t place, bool signed_bytes) {
   std::span<const int32_t> words = PlaceWords(std::as_const(array), place);
   std::copy(words.begin(), words.end(), removed_words_.begin());
   removed_word_count_ = static_cast<int32_t>(words.size());
@@ -134,7 +134,7 @@ std::span<const int32_t> ArrayStore::removed_words() const {
   return std::span<const int32_t>(removed_words_.data(), static_cast<size_t>(removed_word_count_));
 }
 
-int32_t ArrayStore::DeleteLower(CVorlaArray& array) {
+int32_t ArrayStore::DeleteLower(ArrayRecord& array) {
   removed_word_count_ = 0;
   if (RefuseConst(array)) return array.default_value;
   if (array.dimensions != 1) {
@@ -149,7 +149,7 @@ int32_t ArrayStore::DeleteLower(CVorlaArray& array) {
   return value;
 }
 
-int32_t ArrayStore::DeleteUpper(CVorlaArray& array) {
+int32_t ArrayStore::DeleteUpper(ArrayRecord& array) {
   removed_word_count_ = 0;
   if (RefuseConst(array)) return array.default_value;
   if (array.dimensions != 1) {
@@ -172,7 +172,7 @@ int32_t ArrayStore::DeleteUpper(CVorlaArray& array) {
   return value;
 }
 
-int32_t ArrayStore::DeleteRange(CVorlaArray& array, int32_t a, int32_t b) {
+int32_t ArrayStore::DeleteRange(ArrayRecord& array, int32_t a, int32_t b) {
   removed_word_count_ = 0;
   if (RefuseConst(array)) return array.default_value;
   if (array.dimensions != 1) {
@@ -208,7 +208,7 @@ int32_t ArrayStore::DeleteRange(CVorlaArray& array, int32_t a, int32_t b) {
   return value;
 }
 
-std::vector<int32_t> ArrayStore::ReadAllWords(CVorlaArray& source, int32_t& words_per_element) {
+std::vector<int32_t> ArrayStore::ReadAllWords(ArrayRecord& source, int32_t& words_per_element) {
   words_per_element = source.one_byte() ? 1 : source.element_size / 4;
   int64_t count = source.count();
   if (source.is_string() && count > 0) --count;  // without the string's 0
@@ -226,7 +226,7 @@ std::vector<int32_t> ArrayStore::ReadAllWords(CVorlaArray& source, int32_t& word
   return words;
 }
 
-void ArrayStore::InsertArray(CVorlaArray& array, int32_t i, CVorlaArray& source) {
+void ArrayStore::InsertArray(ArrayRecord& array, int32_t i, ArrayRecord& source) {
   if (array.dimensions != 1 || source.dimensions != 1) {
     FatalError("Accessing [n,n] as [n]");
     return;
@@ -263,14 +263,14 @@ void ArrayStore::InsertArray(CVorlaArray& array, int32_t i, CVorlaArray& source)
 
 // --- Search and choice ------------------------------------------------------
 
-int32_t ArrayStore::FindValue(const CVorlaArray& array, int32_t value) const {
+int32_t ArrayStore::FindValue(const ArrayRecord& array, int32_t value) const {
   if (array.one_byte()) value &= 0xFF;
   for (int64_t k = 0; k < array.count(); ++k)
     if (ReadPlace(array, array.front_slack + k, false) == value) return static_cast<int32_t>(array.lower + k);
   return 0;
 }
 
-int32_t ArrayStore::FindStruct(const CVorlaArray& array, std::span<const int32_t> words) const {
+int32_t ArrayStore::FindStruct(const ArrayRecord& array, std::span<const int32_t> words) const {
   if (array.one_byte()) return words.empty() ? 0 : FindValue(array, words[0]);
   for (int64_t k = 0; k < array.count(); ++k) {
     std::span<const int32_t> element = PlaceWords(array, array.front_slack + k);
@@ -281,7 +281,7 @@ int32_t ArrayStore::FindStruct(const CVorlaArray& array, std::span<const int32_t
   return 0;
 }
 
-int64_t ArrayStore::RandomIndex(CVorlaArray& array, RandomGenerator& random) {
+int64_t ArrayStore::RandomIndex(ArrayRecord& array, RandomGenerator& random) {
   int64_t last = array.is_string() ? static_cast<int64_t>(array.upper) - 1 : array.upper;
   // An empty array has nothing to choose from (and no range to divide by).
   if (last < array.lower) return kMissingKey;
@@ -291,7 +291,7 @@ int64_t ArrayStore::RandomIndex(CVorlaArray& array, RandomGenerator& random) {
   return r;
 }
 
-int32_t ArrayStore::RandomElement(CVorlaArray& array, RandomGenerator& random) {
+int32_t ArrayStore::RandomElement(ArrayRecord& array, RandomGenerator& random) {
   int64_t r = RandomIndex(array, random);
   if (r == kMissingKey) return array.default_value;
   return RawElement(array, static_cast<int32_t>(r));
@@ -299,18 +299,18 @@ int32_t ArrayStore::RandomElement(CVorlaArray& array, RandomGenerator& random) {
 
 // --- Copies -----------------------------------------------------------------
 
-int32_t ArrayStore::CopyArray(CVorlaArray& array) {
+int32_t ArrayStore::CopyArray(ArrayRecord& array) {
   if (array.dimensions == 2) {
     int32_t handle = CreateArray2D(array.element_type, array.row_lower, array.row_upper, array.lower,
                                    array.upper);
     if (!handle) return 0;
-    CVorlaArray& copy = *table_.Find(handle);
+    ArrayRecord& copy = *table_.Find(handle);
     copy.data = array.data;
     return handle;
   }
   int32_t handle = CreateArray(array.element_type, array.lower, array.upper);
   if (!handle) return 0;
-  CVorlaArray& copy = *table_.Find(handle);
+  ArrayRecord& copy = *table_.Find(handle);
   if (!array.int_keys) {
     size_t size = static_cast<size_t>(array.element_size);
     if (array.count() > 0)
@@ -331,7 +331,7 @@ int32_t ArrayStore::CopyArray(CVorlaArray& array) {
   return handle;
 }
 
-int32_t ArrayStore::SubArray(CVorlaArray& array, int32_t a, int32_t b) {
+int32_t ArrayStore::SubArray(ArrayRecord& array, int32_t a, int32_t b) {
   if (array.dimensions != 1) {
     FatalError("Accessing [n,n] as [n]");
     return 0;
@@ -345,7 +345,7 @@ int32_t ArrayStore::SubArray(CVorlaArray& array, int32_t a, int32_t b) {
   int64_t extra = array.is_string() ? 1 : 0;
   int32_t handle = CreateArray(array.element_type, 1, static_cast<int32_t>(count + extra));
   if (!handle) return 0;
-  CVorlaArray& part = *table_.Find(handle);
+  ArrayRecord& part = *table_.Find(handle);
   for (int64_t k = 0; k < count; ++k) {
     int32_t i = static_cast<int32_t>(first + k);
     if (array.struct_words > 0) {
@@ -358,7 +358,7 @@ int32_t ArrayStore::SubArray(CVorlaArray& array, int32_t a, int32_t b) {
   return handle;
 }
 
-int32_t ArrayStore::SubBlock(CVorlaArray& array, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
+int32_t ArrayStore::SubBlock(ArrayRecord& array, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
   if (array.dimensions != 2) {
     FatalError("Accessing [n] as [n,n]");
     return 0;
@@ -374,7 +374,7 @@ int32_t ArrayStore::SubBlock(CVorlaArray& array, int32_t r1, int32_t r2, int32_t
   int32_t handle = CreateArray2D(array.element_type, 1, static_cast<int32_t>(rows), 1,
                                  static_cast<int32_t>(columns));
   if (!handle) return 0;
-  CVorlaArray& block = *table_.Find(handle);
+  ArrayRecord& block = *table_.Find(handle);
   for (int64_t r = 0; r < rows; ++r) {
     for (int64_t c = 0; c < columns; ++c) {
       int64_t from = (row_first + r - array.row_lower) * array.count() + (column_first + c - array.lower);
@@ -389,7 +389,7 @@ int32_t ArrayStore::SubBlock(CVorlaArray& array, int32_t r1, int32_t r2, int32_t
   return handle;
 }
 
-void ArrayStore::PasteArray(CVorlaArray& target, int32_t i, CVorlaArray& source) {
+void ArrayStore::PasteArray(ArrayRecord& target, int32_t i, ArrayRecord& source) {
   if (target.dimensions != 1) {
     FatalError("Accessing [n,n] as [n]");
     return;
@@ -430,7 +430,7 @@ void ArrayStore::PasteArray(CVorlaArray& target, int32_t i, CVorlaArray& source)
   }
 }
 
-void ArrayStore::PasteBlock(CVorlaArray& target, int32_t r, int32_t c, CVorlaArray& source) {
+void ArrayStore::PasteBlock(ArrayRecord& target, int32_t r, int32_t c, ArrayRecord& source) {
   if (target.dimensions != 2) {
     FatalError("Accessing [n] as [n,n]");
     return;

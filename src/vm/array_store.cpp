@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 
 namespace vorlax {
 
@@ -52,14 +52,14 @@ ArrayStore::~ArrayStore() {
 
 // --- Records and handles ----------------------------------------------------
 
-CVorlaArray* ArrayStore::NewRecord(ValueType type) {
+ArrayRecord* ArrayStore::NewRecord(ValueType type) {
   ValueType element_type = NormaliseElementType(type);
   int32_t size = ElementSizeOf(element_type);
   if (size == 0) {
     FatalError("Illegal array type 0x%08x", type);
     return nullptr;
   }
-  CVorlaArray* record = pool_.Take();
+  ArrayRecord* record = pool_.Take();
   ++allocation_counter_;
   record->mark = mark_new_records;
   record->element_type = element_type;
@@ -69,7 +69,7 @@ CVorlaArray* ArrayStore::NewRecord(ValueType type) {
   return record;
 }
 
-int32_t ArrayStore::EnterRecord(CVorlaArray* record) {
+int32_t ArrayStore::EnterRecord(ArrayRecord* record) {
   int32_t handle = table_.Allocate(record);
   if (handle == 0) handle = table_.Allocate(record);
   if (handle == 0) {
@@ -81,9 +81,9 @@ int32_t ArrayStore::EnterRecord(CVorlaArray* record) {
   return handle;
 }
 
-void ArrayStore::FreeRecord(CVorlaArray* record) { pool_.Give(record); }
+void ArrayStore::FreeRecord(ArrayRecord* record) { pool_.Give(record); }
 
-bool ArrayStore::AllocateData(CVorlaArray& array, int64_t places) {
+bool ArrayStore::AllocateData(ArrayRecord& array, int64_t places) {
   if (places < 0 || places > kMaxArrayBytes / array.element_size) return false;
   int64_t bytes = places * array.element_size;
   try {
@@ -97,7 +97,7 @@ bool ArrayStore::AllocateData(CVorlaArray& array, int64_t places) {
 
 int32_t ArrayStore::CreateArray(ValueType type, int32_t lower, int32_t upper) {
   int64_t count = static_cast<int64_t>(upper) - lower + 1;
-  CVorlaArray* record = NewRecord(type);
+  ArrayRecord* record = NewRecord(type);
   if (!record) return 0;
   if (count < 0 || !AllocateData(*record, count)) {
     FatalError("Can't dim array [%d..%d]", lower, upper);
@@ -114,7 +114,7 @@ int32_t ArrayStore::CreateArray2D(ValueType type, int32_t row_lower, int32_t row
                                   int32_t lower, int32_t upper) {
   int64_t rows = static_cast<int64_t>(row_upper) - row_lower + 1;
   int64_t columns = static_cast<int64_t>(upper) - lower + 1;
-  CVorlaArray* record = NewRecord(type);
+  ArrayRecord* record = NewRecord(type);
   if (!record) return 0;
   // Each side is below 2^33, so the product is formed only once it is known
   // to stay under the size limit.
@@ -155,8 +155,8 @@ int32_t ArrayStore::CreateConstString(std::string_view text) {
   return handle;
 }
 
-CVorlaArray* ArrayStore::LookupArray(int32_t handle) {
-  if (CVorlaArray* record = table_.Find(handle)) return record;
+ArrayRecord* ArrayStore::LookupArray(int32_t handle) {
+  if (ArrayRecord* record = table_.Find(handle)) return record;
   if (!table_.InRange(handle))
     FatalError("Array handle %d out of range (%d..%d)", handle, table_.base(), table_.highest_handle());
   else
@@ -166,21 +166,21 @@ CVorlaArray* ArrayStore::LookupArray(int32_t handle) {
 
 void ArrayStore::DeleteArray(int32_t handle) {
   if (handle == 0) return;
-  CVorlaArray* record = LookupArray(handle);
+  ArrayRecord* record = LookupArray(handle);
   if (!record || RefuseConst(*record)) return;
   table_.Free(handle);
   FreeRecord(record);
 }
 
 void ArrayStore::ReplaceArray(int32_t target, int32_t source) {
-  CVorlaArray* old_record = LookupArray(target);
-  CVorlaArray* source_record = LookupArray(source);
+  ArrayRecord* old_record = LookupArray(target);
+  ArrayRecord* source_record = LookupArray(source);
   if (!old_record || !source_record || RefuseConst(*old_record)) return;
   // The copy is made before the target's storage goes, so that an array can
   // take a copy of itself.
   int32_t copy_handle = CopyArray(*source_record);
   if (!copy_handle) return;
-  CVorlaArray* copy = table_.Find(copy_handle);
+  ArrayRecord* copy = table_.Find(copy_handle);
   table_.Free(copy_handle);
   // Locks belong to the handle: a native call that locked it still holds it.
   copy->handle = target;
@@ -191,7 +191,7 @@ void ArrayStore::ReplaceArray(int32_t target, int32_t source) {
 }
 
 int32_t ArrayStore::LockArray(int32_t handle, bool lock) {
-  CVorlaArray* record = table_.Find(handle);
+  ArrayRecord* record = table_.Find(handle);
   if (!record) return 0;
   if (lock) {
     ++record->lock_count;
@@ -203,12 +203,12 @@ int32_t ArrayStore::LockArray(int32_t handle, bool lock) {
   return 1;
 }
 
-void ArrayStore::SetOutOfBoundsDefault(CVorlaArray& array, int32_t value) {
+void ArrayStore::SetOutOfBoundsDefault(ArrayRecord& array, int32_t value) {
   array.out_of_bounds_default = true;
   array.default_value = value;
 }
 
-std::string ArrayStore::StringText(const CVorlaArray& array) const {
+std::string ArrayStore::StringText(const ArrayRecord& array) const {
   if (!array.one_byte()) return {};
   // Bounded by the data block even when the terminating 0 was overwritten.
   int64_t count = std::min(array.count(), array.capacity() - array.front_slack);
@@ -219,7 +219,7 @@ std::string ArrayStore::StringText(const CVorlaArray& array) const {
 }
 
 std::string ArrayStore::StringData(int32_t handle) {
-  CVorlaArray* record = LookupArray(handle);
+  ArrayRecord* record = LookupArray(handle);
   if (!record) return {};
   if (!record->is_string()) {
     FatalError("Array %d is not a string", handle);
@@ -230,7 +230,7 @@ std::string ArrayStore::StringData(int32_t handle) {
 
 ArrayDescriptor ArrayStore::Describe(int32_t handle) {
   ArrayDescriptor descriptor;
-  CVorlaArray* record = LookupArray(handle);
+  ArrayRecord* record = LookupArray(handle);
   if (!record) return descriptor;
   descriptor.handle = handle;
   descriptor.element_type = record->element_type;
@@ -242,7 +242,7 @@ ArrayDescriptor ArrayStore::Describe(int32_t handle) {
   return descriptor;
 }
 
-bool ArrayStore::RefuseConst(const CVorlaArray& array) const {
+bool ArrayStore::RefuseConst(const ArrayRecord& array) const {
   if (!array.is_const) return false;
   FatalError("Can't modify const array or string %d", array.handle);
   return true;
@@ -250,7 +250,7 @@ bool ArrayStore::RefuseConst(const CVorlaArray& array) const {
 
 // --- Places in the data block -----------------------------------------------
 
-int32_t ArrayStore::ReadPlace(const CVorlaArray& array, int64_t place, bool signed_bytes) const {
+int32_t ArrayStore::ReadPlace(const ArrayRecord& array, int64_t place, bool signed_bytes) const {
   if (place < 0 || place >= array.capacity()) return 0;
   if (array.one_byte()) {
     unsigned char byte = array.bytes()[place];
@@ -259,7 +259,7 @@ int32_t ArrayStore::ReadPlace(const CVorlaArray& array, int64_t place, bool sign
   return array.data[static_cast<size_t>(place * (array.element_size / 4))];
 }
 
-void ArrayStore::WritePlace(CVorlaArray& array, int64_t place, std::span<const int32_t> words) {
+void ArrayStore::WritePlace(ArrayRecord& array, int64_t place, std::span<const int32_t> words) {
   if (place < 0 || place >= array.capacity()) return;
   int32_t first = words.empty() ? 0 : words[0];
   if (array.one_byte()) {
@@ -272,19 +272,19 @@ void ArrayStore::WritePlace(CVorlaArray& array, int64_t place, std::span<const i
   std::fill(target.begin() + static_cast<std::ptrdiff_t>(n), target.end(), 0);
 }
 
-std::span<int32_t> ArrayStore::PlaceWords(CVorlaArray& array, int64_t place) {
+std::span<int32_t> ArrayStore::PlaceWords(ArrayRecord& array, int64_t place) {
   if (array.one_byte() || place < 0 || place >= array.capacity()) return {};
   size_t per = static_cast<size_t>(array.element_size / 4);
   return std::span<int32_t>(array.data.data() + static_cast<size_t>(place) * per, per);
 }
 
-std::span<const int32_t> ArrayStore::PlaceWords(const CVorlaArray& array, int64_t place) const {
+std::span<const int32_t> ArrayStore::PlaceWords(const ArrayRecord& array, int64_t place) const {
   if (array.one_byte() || place < 0 || place >= array.capacity()) return {};
   size_t per = static_cast<size_t>(array.element_size / 4);
   return std::span<const int32_t>(array.data.data() + static_cast<size_t>(place) * per, per);
 }
 
-void ArrayStore::MovePlaces(CVorlaArray& array, int64_t from, int64_t to, int64_t count) {
+void ArrayStore::MovePlaces(ArrayRecord& array, int64_t from, int64_t to, int64_t count) {
   if (count <= 0) return;
   size_t size = static_cast<size_t>(array.element_size);
   std::memmove(array.bytes() + static_cast<size_t>(to) * size,
@@ -293,13 +293,13 @@ void ArrayStore::MovePlaces(CVorlaArray& array, int64_t from, int64_t to, int64_
 
 // --- Locating elements ------------------------------------------------------
 
-ArrayStore::Location ArrayStore::KeyedPlace(const CVorlaArray& array, int32_t index) const {
+ArrayStore::Location ArrayStore::KeyedPlace(const ArrayRecord& array, int32_t index) const {
   if (array.dimensions != 1 || index < array.lower || index > array.upper)
     return {Found::kDefault, 0, true};
   return {Found::kPlace, array.front_slack + (static_cast<int64_t>(index) - array.lower), true};
 }
 
-ArrayStore::Location ArrayStore::LocateIndex(CVorlaArray& array, int32_t i, bool write) {
+ArrayStore::Location ArrayStore::LocateIndex(ArrayRecord& array, int32_t i, bool write) {
   if (array.int_keys) return LocateIntKey(array, i, write);
   if (array.dimensions == 2) FatalError("Accessing [n,n] as [n]");
   if (i < array.lower || i > array.upper) {
@@ -316,7 +316,7 @@ ArrayStore::Location ArrayStore::LocateIndex(CVorlaArray& array, int32_t i, bool
   return {Found::kPlace, place, false};
 }
 
-ArrayStore::Location ArrayStore::Locate2D(CVorlaArray& array, int32_t r, int32_t c, bool write) {
+ArrayStore::Location ArrayStore::Locate2D(ArrayRecord& array, int32_t r, int32_t c, bool write) {
   if (array.dimensions != 2) {
     FatalError("Accessing [n] as [n,n]");
     return {};
@@ -336,7 +336,7 @@ ArrayStore::Location ArrayStore::Locate2D(CVorlaArray& array, int32_t r, int32_t
   return {Found::kPlace, place, false};
 }
 
-ArrayStore::Location ArrayStore::LocateTextKey(CVorlaArray& array, const std::string& key, bool write) {
+ArrayStore::Location ArrayStore::LocateTextKey(ArrayRecord& array, const std::string& key, bool write) {
   if (array.dimensions == 2) {
     FatalError("Accessing [n,n] as [\"\"]");
     return {write ? Found::kFailed : Found::kDefault, 0, true};
@@ -355,7 +355,7 @@ ArrayStore::Location ArrayStore::LocateTextKey(CVorlaArray& array, const std::st
   return KeyedPlace(array, array.upper);
 }
 
-ArrayStore::Location ArrayStore::LocateIntKey(CVorlaArray& array, int32_t key, bool write) {
+ArrayStore::Location ArrayStore::LocateIntKey(ArrayRecord& array, int32_t key, bool write) {
   if (array.dimensions == 2) {
     FatalError("Accessing [n,n] as [n]");
     return {};
@@ -372,19 +372,19 @@ ArrayStore::Location ArrayStore::LocateIntKey(CVorlaArray& array, int32_t key, b
   return KeyedPlace(array, array.upper);
 }
 
-int32_t ArrayStore::TextKeyIndex(const CVorlaArray& array, const std::string& key) const {
+int32_t ArrayStore::TextKeyIndex(const ArrayRecord& array, const std::string& key) const {
   if (!array.text_keys) return kMissingKey;
   auto found = array.text_keys->find(key);
   return found == array.text_keys->end() ? kMissingKey : found->second;
 }
 
-int32_t ArrayStore::IntKeyIndex(const CVorlaArray& array, int32_t key) const {
+int32_t ArrayStore::IntKeyIndex(const ArrayRecord& array, int32_t key) const {
   if (!array.int_keys) return kMissingKey;
   auto found = array.int_keys->find(key);
   return found == array.int_keys->end() ? kMissingKey : found->second;
 }
 
-int32_t ArrayStore::ReadLocation(const CVorlaArray& array, const Location& at) const {
+int32_t ArrayStore::ReadLocation(const ArrayRecord& array, const Location& at) const {
   switch (at.found) {
     case Found::kPlace:
       return ReadPlace(array, at.place, at.by_key);
@@ -396,7 +396,7 @@ int32_t ArrayStore::ReadLocation(const CVorlaArray& array, const Location& at) c
   return 0;
 }
 
-std::span<const int32_t> ArrayStore::ReadLocationWords(CVorlaArray& array, const Location& at) {
+std::span<const int32_t> ArrayStore::ReadLocationWords(ArrayRecord& array, const Location& at) {
   if (array.one_byte()) return {};
   switch (at.found) {
     case Found::kPlace:
@@ -412,7 +412,7 @@ std::span<const int32_t> ArrayStore::ReadLocationWords(CVorlaArray& array, const
   return {};
 }
 
-std::span<int32_t> ArrayStore::WriteLocationWords(CVorlaArray& array, const Location& at) {
+std::span<int32_t> ArrayStore::WriteLocationWords(ArrayRecord& array, const Location& at) {
   if (array.one_byte()) return {};
   switch (at.found) {
     case Found::kPlace:
@@ -427,90 +427,90 @@ std::span<int32_t> ArrayStore::WriteLocationWords(CVorlaArray& array, const Loca
 
 // --- Element access ---------------------------------------------------------
 
-int32_t ArrayStore::GetElement(CVorlaArray& array, int32_t i) {
+int32_t ArrayStore::GetElement(ArrayRecord& array, int32_t i) {
   return ReadLocation(array, LocateIndex(array, i, false));
 }
 
-void ArrayStore::SetElement(CVorlaArray& array, int32_t i, int32_t value) {
+void ArrayStore::SetElement(ArrayRecord& array, int32_t i, int32_t value) {
   if (RefuseConst(array)) return;
   Location at = LocateIndex(array, i, true);
   if (at.found == Found::kPlace) WritePlace(array, at.place, std::span<const int32_t>(&value, 1));
 }
 
-int32_t ArrayStore::GetElement2D(CVorlaArray& array, int32_t r, int32_t c) {
+int32_t ArrayStore::GetElement2D(ArrayRecord& array, int32_t r, int32_t c) {
   return ReadLocation(array, Locate2D(array, r, c, false));
 }
 
-void ArrayStore::SetElement2D(CVorlaArray& array, int32_t r, int32_t c, int32_t value) {
+void ArrayStore::SetElement2D(ArrayRecord& array, int32_t r, int32_t c, int32_t value) {
   if (RefuseConst(array)) return;
   Location at = Locate2D(array, r, c, true);
   if (at.found == Found::kPlace) WritePlace(array, at.place, std::span<const int32_t>(&value, 1));
 }
 
-int32_t ArrayStore::GetByTextKey(CVorlaArray& array, const std::string& key) {
+int32_t ArrayStore::GetByTextKey(ArrayRecord& array, const std::string& key) {
   return ReadLocation(array, LocateTextKey(array, key, false));
 }
 
-void ArrayStore::SetByTextKey(CVorlaArray& array, const std::string& key, int32_t value) {
+void ArrayStore::SetByTextKey(ArrayRecord& array, const std::string& key, int32_t value) {
   if (RefuseConst(array)) return;
   Location at = LocateTextKey(array, key, true);
   if (at.found == Found::kPlace) WritePlace(array, at.place, std::span<const int32_t>(&value, 1));
 }
 
-int32_t ArrayStore::GetByIntKey(CVorlaArray& array, int32_t key) {
+int32_t ArrayStore::GetByIntKey(ArrayRecord& array, int32_t key) {
   return ReadLocation(array, LocateIntKey(array, key, false));
 }
 
-void ArrayStore::SetByIntKey(CVorlaArray& array, int32_t key, int32_t value) {
+void ArrayStore::SetByIntKey(ArrayRecord& array, int32_t key, int32_t value) {
   if (RefuseConst(array)) return;
   Location at = LocateIntKey(array, key, true);
   if (at.found == Found::kPlace) WritePlace(array, at.place, std::span<const int32_t>(&value, 1));
 }
 
-int32_t ArrayStore::IsValidIndex(const CVorlaArray& array, int32_t i) const {
+int32_t ArrayStore::IsValidIndex(const ArrayRecord& array, int32_t i) const {
   return array.dimensions == 1 && i >= array.lower && i <= array.upper ? 1 : 0;
 }
 
-int32_t ArrayStore::IsValidIndex2D(const CVorlaArray& array, int32_t r, int32_t c) const {
+int32_t ArrayStore::IsValidIndex2D(const ArrayRecord& array, int32_t r, int32_t c) const {
   return array.dimensions == 2 && r >= array.row_lower && r <= array.row_upper && c >= array.lower &&
                  c <= array.upper
              ? 1
              : 0;
 }
 
-int32_t ArrayStore::RawElement(const CVorlaArray& array, int32_t i) const {
+int32_t ArrayStore::RawElement(const ArrayRecord& array, int32_t i) const {
   if (i < array.lower || i > array.upper) return 0;
   return ReadPlace(array, array.front_slack + (static_cast<int64_t>(i) - array.lower), false);
 }
 
-std::span<const int32_t> ArrayStore::RawWords(const CVorlaArray& array, int32_t i) const {
+std::span<const int32_t> ArrayStore::RawWords(const ArrayRecord& array, int32_t i) const {
   if (i < array.lower || i > array.upper) return {};
   return PlaceWords(array, array.front_slack + (static_cast<int64_t>(i) - array.lower));
 }
 
-std::span<const int32_t> ArrayStore::ReadWords(CVorlaArray& array, int32_t i) {
+std::span<const int32_t> ArrayStore::ReadWords(ArrayRecord& array, int32_t i) {
   return ReadLocationWords(array, LocateIndex(array, i, false));
 }
 
-std::span<const int32_t> ArrayStore::ReadWords2D(CVorlaArray& array, int32_t r, int32_t c) {
+std::span<const int32_t> ArrayStore::ReadWords2D(ArrayRecord& array, int32_t r, int32_t c) {
   return ReadLocationWords(array, Locate2D(array, r, c, false));
 }
 
-std::span<const int32_t> ArrayStore::ReadWordsByTextKey(CVorlaArray& array, const std::string& key) {
+std::span<const int32_t> ArrayStore::ReadWordsByTextKey(ArrayRecord& array, const std::string& key) {
   return ReadLocationWords(array, LocateTextKey(array, key, false));
 }
 
-std::span<int32_t> ArrayStore::WriteWords(CVorlaArray& array, int32_t i) {
+std::span<int32_t> ArrayStore::WriteWords(ArrayRecord& array, int32_t i) {
   if (RefuseConst(array)) return {};
   return WriteLocationWords(array, LocateIndex(array, i, true));
 }
 
-std::span<int32_t> ArrayStore::WriteWords2D(CVorlaArray& array, int32_t r, int32_t c) {
+std::span<int32_t> ArrayStore::WriteWords2D(ArrayRecord& array, int32_t r, int32_t c) {
   if (RefuseConst(array)) return {};
   return WriteLocationWords(array, Locate2D(array, r, c, true));
 }
 
-std::span<int32_t> ArrayStore::WriteWordsByTextKey(CVorlaArray& array, const std::string& key) {
+std::span<int32_t> ArrayStore::WriteWordsByTextKey(ArrayRecord& array, const std::string& key) {
   if (RefuseConst(array)) return {};
   return WriteLocationWords(array, LocateTextKey(array, key, true));
 }

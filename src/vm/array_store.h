@@ -16,7 +16,7 @@
 #include "vm/handle_table.h"
 #include "vm/object_pool.h"
 #include "vm/random_generator.h"
-#include "vm/vorla_array.h"
+#include "vm/array_record.h"
 
 namespace vorlax {
 
@@ -33,10 +33,10 @@ class ArrayStore {
   ArrayStore(const ArrayStore&) = delete;
   ArrayStore& operator=(const ArrayStore&) = delete;
 
-  HandleTable<CVorlaArray>& table() { return table_; }
-  const HandleTable<CVorlaArray>& table() const { return table_; }
+  HandleTable<ArrayRecord>& table() { return table_; }
+  const HandleTable<ArrayRecord>& table() const { return table_; }
   int32_t live_count() const { return table_.live_count(); }
-  const RecordPool<CVorlaArray>& pool() const { return pool_; }
+  const RecordPool<ArrayRecord>& pool() const { return pool_; }
 
   // Set by the collector while it sweeps: arrays created by destructors are
   // born marked, so that the sweep under way leaves them alone.
@@ -54,96 +54,96 @@ class ArrayStore {
   // A string constant: every modification is refused.
   int32_t CreateConstString(std::string_view text);
   // Raises "Array handle %d out of range (%d..%d)" or "... was deleted".
-  CVorlaArray* LookupArray(int32_t handle);
+  ArrayRecord* LookupArray(int32_t handle);
   // Without messages.
-  CVorlaArray* FindArray(int32_t handle) const { return table_.Find(handle); }
+  ArrayRecord* FindArray(int32_t handle) const { return table_.Find(handle); }
   bool IsLiveArray(int32_t handle) const { return table_.Find(handle) != nullptr; }
   void DeleteArray(int32_t handle);
   // target takes a copy of source's contents and keeps its handle and locks.
   void ReplaceArray(int32_t target, int32_t source);
   // Adds or removes one lock; 0 for a handle that names no array, else 1.
   int32_t LockArray(int32_t handle, bool lock);
-  void SetOutOfBoundsDefault(CVorlaArray& array, int32_t value);
+  void SetOutOfBoundsDefault(ArrayRecord& array, int32_t value);
   // The characters from the first element up to the first 0, never past the
   // upper bound. Raises "Array %d is not a string" for non-CHAR arrays.
   std::string StringData(int32_t handle);
-  std::string StringText(const CVorlaArray& array) const;
+  std::string StringText(const ArrayRecord& array) const;
   ArrayDescriptor Describe(int32_t handle);
 
   // --- Element access. 1-byte elements read back as 0..255 by index and as
   // -128..127 by key. An array with an integer-key map reads and writes by
   // key whatever the form. A structure element reads as its first word.
-  int32_t GetElement(CVorlaArray& array, int32_t i);
-  void SetElement(CVorlaArray& array, int32_t i, int32_t value);
-  int32_t GetElement2D(CVorlaArray& array, int32_t r, int32_t c);
-  void SetElement2D(CVorlaArray& array, int32_t r, int32_t c, int32_t value);
-  int32_t GetByTextKey(CVorlaArray& array, const std::string& key);
-  void SetByTextKey(CVorlaArray& array, const std::string& key, int32_t value);
-  int32_t TextKeyIndex(const CVorlaArray& array, const std::string& key) const;
-  int32_t GetByIntKey(CVorlaArray& array, int32_t key);
-  void SetByIntKey(CVorlaArray& array, int32_t key, int32_t value);
-  int32_t IntKeyIndex(const CVorlaArray& array, int32_t key) const;
-  int32_t IsValidIndex(const CVorlaArray& array, int32_t i) const;
-  int32_t IsValidIndex2D(const CVorlaArray& array, int32_t r, int32_t c) const;
+  int32_t GetElement(ArrayRecord& array, int32_t i);
+  void SetElement(ArrayRecord& array, int32_t i, int32_t value);
+  int32_t GetElement2D(ArrayRecord& array, int32_t r, int32_t c);
+  void SetElement2D(ArrayRecord& array, int32_t r, int32_t c, int32_t value);
+  int32_t GetByTextKey(ArrayRecord& array, const std::string& key);
+  void SetByTextKey(ArrayRecord& array, const std::string& key, int32_t value);
+  int32_t TextKeyIndex(const ArrayRecord& array, const std::string& key) const;
+  int32_t GetByIntKey(ArrayRecord& array, int32_t key);
+  void SetByIntKey(ArrayRecord& array, int32_t key, int32_t value);
+  int32_t IntKeyIndex(const ArrayRecord& array, int32_t key) const;
+  int32_t IsValidIndex(const ArrayRecord& array, int32_t i) const;
+  int32_t IsValidIndex2D(const ArrayRecord& array, int32_t r, int32_t c) const;
   // The element at index i read straight from storage: no key map, no
   // messages, 0 outside the bounds.
-  int32_t RawElement(const CVorlaArray& array, int32_t i) const;
+  int32_t RawElement(const ArrayRecord& array, int32_t i) const;
 
   // The words of one element (a structure's words, or the one word of a
   // 4-byte element; none for 1-byte elements), with the same checks and
   // messages as the element access above. Reads outside the bounds with the
   // default on see a zeroed block, writes there go to a discarded block. An
   // empty span means the access failed.
-  std::span<const int32_t> ReadWords(CVorlaArray& array, int32_t i);
-  std::span<const int32_t> ReadWords2D(CVorlaArray& array, int32_t r, int32_t c);
-  std::span<const int32_t> ReadWordsByTextKey(CVorlaArray& array, const std::string& key);
-  std::span<int32_t> WriteWords(CVorlaArray& array, int32_t i);
-  std::span<int32_t> WriteWords2D(CVorlaArray& array, int32_t r, int32_t c);
-  std::span<int32_t> WriteWordsByTextKey(CVorlaArray& array, const std::string& key);
+  std::span<const int32_t> ReadWords(ArrayRecord& array, int32_t i);
+  std::span<const int32_t> ReadWords2D(ArrayRecord& array, int32_t r, int32_t c);
+  std::span<const int32_t> ReadWordsByTextKey(ArrayRecord& array, const std::string& key);
+  std::span<int32_t> WriteWords(ArrayRecord& array, int32_t i);
+  std::span<int32_t> WriteWords2D(ArrayRecord& array, int32_t r, int32_t c);
+  std::span<int32_t> WriteWordsByTextKey(ArrayRecord& array, const std::string& key);
   // Words of index i straight from storage, as RawElement.
-  std::span<const int32_t> RawWords(const CVorlaArray& array, int32_t i) const;
+  std::span<const int32_t> RawWords(const ArrayRecord& array, int32_t i) const;
 
   // --- Ends and middle (one-dimensional). A structure element takes the
   // given words (missing ones are 0); other elements take the first word.
   // Each returns false when nothing was inserted.
-  bool InsertUpper(CVorlaArray& array, int32_t value);
-  bool InsertUpper(CVorlaArray& array, std::span<const int32_t> words);
-  bool InsertLower(CVorlaArray& array, int32_t value);
-  bool InsertLower(CVorlaArray& array, std::span<const int32_t> words);
-  bool InsertBefore(CVorlaArray& array, int32_t i, int32_t value);
-  bool InsertBefore(CVorlaArray& array, int32_t i, std::span<const int32_t> words);
-  bool InsertAfter(CVorlaArray& array, int32_t i, int32_t value);
-  bool InsertAfter(CVorlaArray& array, int32_t i, std::span<const int32_t> words);
+  bool InsertUpper(ArrayRecord& array, int32_t value);
+  bool InsertUpper(ArrayRecord& array, std::span<const int32_t> words);
+  bool InsertLower(ArrayRecord& array, int32_t value);
+  bool InsertLower(ArrayRecord& array, std::span<const int32_t> words);
+  bool InsertBefore(ArrayRecord& array, int32_t i, int32_t value);
+  bool InsertBefore(ArrayRecord& array, int32_t i, std::span<const int32_t> words);
+  bool InsertAfter(ArrayRecord& array, int32_t i, int32_t value);
+  bool InsertAfter(ArrayRecord& array, int32_t i, std::span<const int32_t> words);
   // The removed element (its first word for structures, whose words are left
   // in removed_words()), or the default value when there is none.
-  int32_t DeleteLower(CVorlaArray& array);
-  int32_t DeleteUpper(CVorlaArray& array);
-  int32_t DeleteRange(CVorlaArray& array, int32_t a, int32_t b);
+  int32_t DeleteLower(ArrayRecord& array);
+  int32_t DeleteUpper(ArrayRecord& array);
+  int32_t DeleteRange(ArrayRecord& array, int32_t a, int32_t b);
   std::span<const int32_t> removed_words() const;
-  void InsertArray(CVorlaArray& array, int32_t i, CVorlaArray& source);
-  void AppendString(CVorlaArray& target, CVorlaArray& source);
+  void InsertArray(ArrayRecord& array, int32_t i, ArrayRecord& source);
+  void AppendString(ArrayRecord& target, ArrayRecord& source);
 
   // --- Search and choice.
-  int32_t FindValue(const CVorlaArray& array, int32_t value) const;
-  int32_t FindStruct(const CVorlaArray& array, std::span<const int32_t> words) const;
+  int32_t FindValue(const ArrayRecord& array, int32_t value) const;
+  int32_t FindStruct(const ArrayRecord& array, std::span<const int32_t> words) const;
   // The index RandomElement picks (never the last pick twice in a row when
   // there is a choice), or kMissingKey for an empty array.
-  int64_t RandomIndex(CVorlaArray& array, RandomGenerator& random);
-  int32_t RandomElement(CVorlaArray& array, RandomGenerator& random);
+  int64_t RandomIndex(ArrayRecord& array, RandomGenerator& random);
+  int32_t RandomElement(ArrayRecord& array, RandomGenerator& random);
 
   // --- Copies: new arrays, 0 when refused. Reads go through the source's
   // own read, so a keyed source is read by key.
-  int32_t CopyArray(CVorlaArray& array);
-  int32_t SubArray(CVorlaArray& array, int32_t a, int32_t b);
-  int32_t SubBlock(CVorlaArray& array, int32_t r1, int32_t r2, int32_t c1, int32_t c2);
-  void PasteArray(CVorlaArray& target, int32_t i, CVorlaArray& source);
-  void PasteBlock(CVorlaArray& target, int32_t r, int32_t c, CVorlaArray& source);
+  int32_t CopyArray(ArrayRecord& array);
+  int32_t SubArray(ArrayRecord& array, int32_t a, int32_t b);
+  int32_t SubBlock(ArrayRecord& array, int32_t r1, int32_t r2, int32_t c1, int32_t c2);
+  void PasteArray(ArrayRecord& target, int32_t i, ArrayRecord& source);
+  void PasteBlock(ArrayRecord& target, int32_t r, int32_t c, ArrayRecord& source);
 
   // --- Strings.
-  int32_t StringLength(const CVorlaArray& array);
-  int32_t CompareStrings(const CVorlaArray& a, const CVorlaArray& b);
-  int32_t ConcatStrings(const CVorlaArray& a, const CVorlaArray& b);
-  int32_t AppendChar(const CVorlaArray& a, int32_t ch);
+  int32_t StringLength(const ArrayRecord& array);
+  int32_t CompareStrings(const ArrayRecord& a, const ArrayRecord& b);
+  int32_t ConcatStrings(const ArrayRecord& a, const ArrayRecord& b);
+  int32_t AppendChar(const ArrayRecord& a, int32_t ch);
 
  private:
   enum class Found { kPlace, kDefault, kFailed };
@@ -153,42 +153,42 @@ class ArrayStore {
     bool by_key = false;
   };
 
-  CVorlaArray* NewRecord(ValueType type);
-  int32_t EnterRecord(CVorlaArray* record);
-  void FreeRecord(CVorlaArray* record);
-  bool AllocateData(CVorlaArray& array, int64_t places);
-  bool Grow(CVorlaArray& array, int64_t front, int64_t back);
-  bool RefuseConst(const CVorlaArray& array) const;
+  ArrayRecord* NewRecord(ValueType type);
+  int32_t EnterRecord(ArrayRecord* record);
+  void FreeRecord(ArrayRecord* record);
+  bool AllocateData(ArrayRecord& array, int64_t places);
+  bool Grow(ArrayRecord& array, int64_t front, int64_t back);
+  bool RefuseConst(const ArrayRecord& array) const;
 
-  Location LocateIndex(CVorlaArray& array, int32_t i, bool write);
-  Location Locate2D(CVorlaArray& array, int32_t r, int32_t c, bool write);
-  Location LocateTextKey(CVorlaArray& array, const std::string& key, bool write);
-  Location LocateIntKey(CVorlaArray& array, int32_t key, bool write);
-  Location KeyedPlace(const CVorlaArray& array, int32_t index) const;
-  int32_t ReadLocation(const CVorlaArray& array, const Location& at) const;
-  std::span<const int32_t> ReadLocationWords(CVorlaArray& array, const Location& at);
-  std::span<int32_t> WriteLocationWords(CVorlaArray& array, const Location& at);
+  Location LocateIndex(ArrayRecord& array, int32_t i, bool write);
+  Location Locate2D(ArrayRecord& array, int32_t r, int32_t c, bool write);
+  Location LocateTextKey(ArrayRecord& array, const std::string& key, bool write);
+  Location LocateIntKey(ArrayRecord& array, int32_t key, bool write);
+  Location KeyedPlace(const ArrayRecord& array, int32_t index) const;
+  int32_t ReadLocation(const ArrayRecord& array, const Location& at) const;
+  std::span<const int32_t> ReadLocationWords(ArrayRecord& array, const Location& at);
+  std::span<int32_t> WriteLocationWords(ArrayRecord& array, const Location& at);
 
-  int32_t ReadPlace(const CVorlaArray& array, int64_t place, bool signed_bytes) const;
-  void WritePlace(CVorlaArray& array, int64_t place, std::span<const int32_t> words);
-  std::span<int32_t> PlaceWords(CVorlaArray& array, int64_t place);
-  std::span<const int32_t> PlaceWords(const CVorlaArray& array, int64_t place) const;
+  int32_t ReadPlace(const ArrayRecord& array, int64_t place, bool signed_bytes) const;
+  void WritePlace(ArrayRecord& array, int64_t place, std::span<const int32_t> words);
+  std::span<int32_t> PlaceWords(ArrayRecord& array, int64_t place);
+  std::span<const int32_t> PlaceWords(const ArrayRecord& array, int64_t place) const;
   // Moves count places from one place to another inside the block.
-  void MovePlaces(CVorlaArray& array, int64_t from, int64_t to, int64_t count);
-  int32_t TakeRemoved(CVorlaArray& array, int64_t place, bool signed_bytes);
-  bool InsertAt(CVorlaArray& array, int64_t index, std::span<const int32_t> words);
+  void MovePlaces(ArrayRecord& array, int64_t from, int64_t to, int64_t count);
+  int32_t TakeRemoved(ArrayRecord& array, int64_t place, bool signed_bytes);
+  bool InsertAt(ArrayRecord& array, int64_t index, std::span<const int32_t> words);
   // Inserts before (offset 0) or after (offset 1) the element i, clamped to the bounds.
-  bool InsertNear(CVorlaArray& array, int32_t i, int64_t offset, std::span<const int32_t> words);
+  bool InsertNear(ArrayRecord& array, int32_t i, int64_t offset, std::span<const int32_t> words);
   // First place of a string's 0, or -1 when it has none within its bounds.
-  int64_t StringEnd(const CVorlaArray& array) const;
-  bool CheckString(const CVorlaArray& array);
+  int64_t StringEnd(const ArrayRecord& array) const;
+  bool CheckString(const ArrayRecord& array);
   // StringLength's checks and messages; false when the array has no length.
-  bool CheckedLength(const CVorlaArray& array, int32_t& length);
+  bool CheckedLength(const ArrayRecord& array, int32_t& length);
   // The element values of a one-dimensional source read as its read does.
-  std::vector<int32_t> ReadAllWords(CVorlaArray& source, int32_t& words_per_element);
+  std::vector<int32_t> ReadAllWords(ArrayRecord& source, int32_t& words_per_element);
 
-  RecordPool<CVorlaArray> pool_{kArrayPoolChunk};
-  HandleTable<CVorlaArray> table_;
+  RecordPool<ArrayRecord> pool_{kArrayPoolChunk};
+  HandleTable<ArrayRecord> table_;
   uint32_t& allocation_counter_;
   // Structure reads outside the bounds with the default on.
   std::array<int32_t, 256> zero_block_{};

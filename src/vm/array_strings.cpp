@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/array_store.h"
 
 namespace vorlax {
 
-int64_t ArrayStore::StringEnd(const CVorlaArray& array) const {
+int64_t ArrayStore::StringEnd(const ArrayRecord& array) const {
   const int64_t count = std::min(array.count(), array.capacity() - array.front_slack);
   if (count <= 0) return -1;
   const int64_t first = array.front_slack;
@@ -20,7 +20,7 @@ int64_t ArrayStore::StringEnd(const CVorlaArray& array) const {
   return array.text_end - first;
 }
 
-bool ArrayStore::CheckString(const CVorlaArray& array) {
+bool ArrayStore::CheckString(const ArrayRecord& array) {
   if (!array.is_string()) {
     FatalError("Array %d is not a string", array.handle);
     return false;
@@ -32,7 +32,7 @@ bool ArrayStore::CheckString(const CVorlaArray& array) {
   return true;
 }
 
-bool ArrayStore::CheckedLength(const CVorlaArray& array, int32_t& length) {
+bool ArrayStore::CheckedLength(const ArrayRecord& array, int32_t& length) {
   length = 0;
   if (!array.is_string()) {
     FatalError("Array %d is not a string", array.handle);
@@ -52,13 +52,13 @@ bool ArrayStore::CheckedLength(const CVorlaArray& array, int32_t& length) {
   return true;
 }
 
-int32_t ArrayStore::StringLength(const CVorlaArray& array) {
+int32_t ArrayStore::StringLength(const ArrayRecord& array) {
   int32_t length = 0;
   CheckedLength(array, length);
   return length;
 }
 
-int32_t ArrayStore::CompareStrings(const CVorlaArray& a, const CVorlaArray& b) {
+int32_t ArrayStore::CompareStrings(const ArrayRecord& a, const ArrayRecord& b) {
   int32_t la = 0;
   int32_t lb = 0;
   if (!CheckedLength(a, la) || !CheckedLength(b, lb)) return 0;
@@ -69,25 +69,25 @@ int32_t ArrayStore::CompareStrings(const CVorlaArray& a, const CVorlaArray& b) {
   return n < 0 ? -1 : (n > 0 ? 1 : 0);
 }
 
-int32_t ArrayStore::ConcatStrings(const CVorlaArray& a, const CVorlaArray& b) {
+int32_t ArrayStore::ConcatStrings(const ArrayRecord& a, const ArrayRecord& b) {
   if (!CheckString(a) || !CheckString(b)) return 0;
   return CreateString(StringText(a) + StringText(b));
 }
 
-int32_t ArrayStore::AppendChar(const CVorlaArray& a, int32_t ch) {
+int32_t ArrayStore::AppendChar(const ArrayRecord& a, int32_t ch) {
   if (!CheckString(a)) return 0;
   // Built by hand: the character may itself be 0, which a text would end at.
   std::string text = StringText(a);
   int64_t length = static_cast<int64_t>(text.size());
   int32_t handle = CreateArray(CHAR, 1, static_cast<int32_t>(length + 2));
   if (!handle) return 0;
-  CVorlaArray& result = *table_.Find(handle);
+  ArrayRecord& result = *table_.Find(handle);
   if (length > 0) std::memcpy(result.bytes(), text.data(), text.size());
   result.bytes()[length] = static_cast<unsigned char>(ch & 0xFF);
   return handle;
 }
 
-void ArrayStore::AppendString(CVorlaArray& target, CVorlaArray& source) {
+void ArrayStore::AppendString(ArrayRecord& target, ArrayRecord& source) {
   if (!CheckString(target) || !CheckString(source)) return;
   if (RefuseConst(target)) return;
   // Read first: appending a string to itself grows (and frees) the block.

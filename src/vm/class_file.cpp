@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "assets/asset_source.h"
-#include "host/messages.h"
+#include "messages/messages.h"
 
 namespace vorlax {
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "assets/asset_source.h"
-#include "host/messages.h"
-#include "platform/format.h"
-#include "platform/text_compare.h"
+#include "messages/messages.h"
+#include "text/format.h"
+#include "text/text_compare.h"
 #include "vm/method_runner.h"
 #include "vm/vm_state.h"
 
@@ -46,7 +46,7 @@ const char* ClassTable::DebugClassNameOf(int32_t handle) const {
 
 int32_t ClassTable::FindClass(const std::string& name) const {
   for (size_t i = 1; i < entries_.size(); ++i)
-    if (platform::EqualNoCase(entries_[i].name, name)) return kClassHandleBase + static_cast<int32_t>(i);
+    if (EqualNoCase(entries_[i].name, name)) return kClassHandleBase + static_cast<int32_t>(i);
   return 0;
 }
 
@@ -114,7 +114,7 @@ int32_t ClassTable::LoadRecords(AssetSource* source, ClassFileInput* input, cons
     int32_t handle = Register(std::move(record));
     if (handle == 0) continue;
     read.push_back(entered);
-    if (wanted == 0 && platform::EqualNoCase(entered->name, class_name)) wanted = handle;
+    if (wanted == 0 && EqualNoCase(entered->name, class_name)) wanted = handle;
   }
   if (source) source->ReleaseData();
 

@@ -1,6 +1,6 @@
 // Reference resolution and the dispatch of method calls and script starts.
-#include "host/messages.h"
-#include "platform/text_compare.h"
+#include "messages/messages.h"
+#include "text/text_compare.h"
 #include "vm/class_table.h"
 #include "vm/method_runner.h"
 #include "vm/object_store.h"
@@ -124,7 +124,7 @@ int32_t ClassTable::CallMethod(int32_t calling_class, int32_t entry, int32_t obj
   // else the class the entry names.
   int32_t target = 0;
   if (object != 0) {
-    CVorlaObject* record = vm_.object_store.LookupObject(object);
+    ObjectRecord* record = vm_.object_store.LookupObject(object);
     if (!record) return 0;
     target = record->class_handle;
   } else {
@@ -167,7 +167,7 @@ int32_t ClassTable::CallMethod(int32_t calling_class, int32_t entry, int32_t obj
   if (!IsMethodEntryNamed(*target_record, found, name)) found = FindMethodRef(*target_record, name);
   if (found == 0) {
     // A class without constructor or destructor is no error.
-    if (platform::EqualNoCase(name, kConstructorName) || platform::EqualNoCase(name, kDestructorName)) return 0;
+    if (EqualNoCase(name, kConstructorName) || EqualNoCase(name, kDestructorName)) return 0;
     FatalError("Can't find method %s in class %s (%d)", name, target_record->name.c_str(), target);
     return 0;
   }
@@ -246,7 +246,7 @@ bool ClassTable::FindInChain(int32_t handle, const std::string& descriptor, int3
 
 bool ClassTable::StartMethodOf(int32_t object, const std::string& descriptor, int32_t* thread) {
   if (thread) *thread = 0;
-  const CVorlaObject* record = vm_.object_store.FindObject(object);
+  const ObjectRecord* record = vm_.object_store.FindObject(object);
   int32_t found_class = 0;
   int32_t found_entry = 0;
   if (!record || !FindInChain(record->class_handle, descriptor, found_class, found_entry)) return false;

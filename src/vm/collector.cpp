@@ -3,8 +3,8 @@
 // machine's own stack.
 #include "vm/collector.h"
 
-#include "host/messages.h"
-#include "platform/format.h"
+#include "messages/messages.h"
+#include "text/format.h"
 #include "vm/class_table.h"
 #include "vm/method_runner.h"
 #include "vm/object_store.h"
@@ -25,12 +25,12 @@ bool Collector::IsValidClass(int32_t handle) const { return vm_.classes.IsClassH
 bool Collector::IsLiveObject(int32_t handle) const { return vm_.object_store.IsLiveObject(handle); }
 
 std::string Collector::ObjectClassName(int32_t handle) const {
-  const CVorlaObject* object = vm_.object_store.FindObject(handle);
+  const ObjectRecord* object = vm_.object_store.FindObject(handle);
   return object ? object->ClassName() : std::string();
 }
 
 void Collector::MarkObject(VmState& vm, int32_t handle, const char* place) {
-  CVorlaObject* object = vm.object_store.FindObject(handle);
+  ObjectRecord* object = vm.object_store.FindObject(handle);
   if (!object) {
     if (vm.collector_log) LogPlain("Deleted Object %d found %s\n", handle, place);
     return;
@@ -97,7 +97,7 @@ void Collector::MarkRoots() {
   //    locked, but it is marked too so that its members are visited once.
   const auto& objects = vm_.object_store.table();
   for (int32_t slot = 1; slot < objects.slot_count(); ++slot) {
-    CVorlaObject* object = objects.AtSlot(slot);
+    ObjectRecord* object = objects.AtSlot(slot);
     if (object && object->lock_count > 0 && !object->mark) {
       object->mark = true;
       MarkMembers(*object);
@@ -106,7 +106,7 @@ void Collector::MarkRoots() {
   // 2. Locked arrays: their elements.
   const auto& arrays = vm_.arrays.table();
   for (int32_t slot = 1; slot < arrays.slot_count(); ++slot) {
-    CVorlaArray* array = arrays.AtSlot(slot);
+    ArrayRecord* array = arrays.AtSlot(slot);
     if (array && array->lock_count > 0) vm_.MarkValue(Value{ARRAY_FLAG, array->handle}, "locked arrays");
   }
   // 3. The statics of every class.
@@ -117,7 +117,7 @@ void Collector::MarkRoots() {
   vm_.stack.MarkStack(vm_);
 }
 
-void Collector::MarkMembers(const CVorlaObject& object) {
+void Collector::MarkMembers(const ObjectRecord& object) {
   const Value* members = object.members();
   for (int32_t m = 1; m <= object.member_count; ++m) {
     if (members[m].payload == 0) continue;
@@ -135,7 +135,7 @@ void Collector::TraceReachable() {
     while (!marked_objects_.empty()) {
       int32_t handle = marked_objects_.back();
       marked_objects_.pop_back();
-      if (const CVorlaObject* object = vm_.object_store.FindObject(handle)) MarkMembers(*object);
+      if (const ObjectRecord* object = vm_.object_store.FindObject(handle)) MarkMembers(*object);
     }
     vm_.TraceMarkedArrays();
   } while (!marked_objects_.empty());
@@ -144,7 +144,7 @@ void Collector::TraceReachable() {
 void Collector::ClearMarks() {
   const auto& objects = vm_.object_store.table();
   for (int32_t slot = 1; slot < objects.slot_count(); ++slot)
-    if (CVorlaObject* object = objects.AtSlot(slot)) object->mark = false;
+    if (ObjectRecord* object = objects.AtSlot(slot)) object->mark = false;
   vm_.ClearArrayMarks();
   marked_objects_.clear();
 }
@@ -153,7 +153,7 @@ void Collector::SweepObjects() {
   // The table may grow while destructors run; new objects are marked.
   const auto& objects = vm_.object_store.table();
   for (int32_t slot = 1; slot < objects.slot_count(); ++slot) {
-    CVorlaObject* object = objects.AtSlot(slot);
+    ObjectRecord* object = objects.AtSlot(slot);
     if (!object || object->mark || object->lock_count > 0) continue;
     int32_t handle = object->handle;
     if (vm_.collector_log) LogPlain("Deleting Object %d\n", handle);
@@ -164,7 +164,7 @@ void Collector::SweepObjects() {
 void Collector::SweepArrays() {
   auto& arrays = vm_.arrays.table();
   for (int32_t slot = 1; slot < arrays.slot_count(); ++slot) {
-    CVorlaArray* array = arrays.AtSlot(slot);
+    ArrayRecord* array = arrays.AtSlot(slot);
     if (!array || array->mark || array->lock_count > 0) continue;
     int32_t handle = array->handle;
     if (vm_.collector_log) LogPlain("Deleting Array %d\n", handle);

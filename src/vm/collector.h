@@ -10,7 +10,7 @@
 
 namespace vorlax {
 
-struct CVorlaObject;
+struct ObjectRecord;
 
 // The collector setting's special values.
 inline constexpr int32_t kCollectByAllocations = -3;
@@ -53,7 +53,7 @@ class Collector : public ObjectDirectory {
  private:
   // Every root of the collector, in one place.
   void MarkRoots();
-  void MarkMembers(const CVorlaObject& object);
+  void MarkMembers(const ObjectRecord& object);
   // Follows marked objects and arrays until nothing new is reached.
   void TraceReachable();
   void ClearMarks();

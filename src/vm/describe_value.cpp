@@ -1,6 +1,6 @@
 #include "vm/describe_value.h"
 
-#include "platform/format.h"
+#include "text/format.h"
 #include "vm/vm_state.h"
 
 namespace vorlax {
@@ -47,7 +47,7 @@ std::string DescribeValue(const VmState& vm, const Value& value, bool html) {
   if (vm.debug_mode && base == CHAR) {
     line = FormatText("(%s) %s", TypeName(type), Reference("arrays", payload, html).c_str());
     if (type == STRING_TYPE) {
-      if (const CVorlaArray* array = vm.arrays.FindArray(payload))
+      if (const ArrayRecord* array = vm.arrays.FindArray(payload))
         line += " \"" + ShownText(vm.arrays.StringText(*array), html) + "\"";
     }
   } else if (vm.debug_mode && base == OBJECT) {

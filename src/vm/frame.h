@@ -11,17 +11,25 @@
 namespace vorlax {
 
 struct ClassRecord;
-struct CVorlaThread;
-
-// Frame status after a run of the interpreter loop.
-inline constexpr int32_t STATUS_CONTINUE = 0;
-inline constexpr int32_t STATUS_DONE = 4;
-inline constexpr int32_t STATUS_YIELD = 5;
+struct ScriptThread;
 
 // Thread states.
-inline constexpr int32_t THREAD_RUNNING = 1;
-inline constexpr int32_t THREAD_DEAD = 3;
-inline constexpr int32_t THREAD_ENDED = 4;
+enum class ThreadState : int32_t { kRunning = 1, kDead = 3, kEnded = 4 };
+
+// What a run of the interpreter loop left the frame in. A frame whose thread
+// stopped running takes the thread's state as its status, so the values
+// follow the thread states'.
+enum class FrameStatus : int32_t {
+  kContinue = 0,
+  kThreadDead = static_cast<int32_t>(ThreadState::kDead),
+  kDone = static_cast<int32_t>(ThreadState::kEnded),
+  kYield = 5,
+};
+
+// The status of a frame whose thread is no longer running.
+inline FrameStatus StatusOfStoppedThread(ThreadState state) {
+  return state == ThreadState::kDead ? FrameStatus::kThreadDead : FrameStatus::kDone;
+}
 
 // Slots kept inside the frame: up to 48 locals plus me need no allocation.
 inline constexpr int32_t kInlineSlots = 49;
@@ -29,8 +37,8 @@ inline constexpr int32_t kInlineSlots = 49;
 inline constexpr int32_t kHeapSlotThreshold = 50;
 
 // One executing script method.
-struct CVorlaMethod {
-  CVorlaThread* thread = nullptr;
+struct CallFrame {
+  ScriptThread* thread = nullptr;
   // The defining class's record (class records never move or go away).
   // The receiver is kept as a handle only: an instruction may delete the
   // object, so its record is looked up whenever it is needed.
@@ -38,9 +46,9 @@ struct CVorlaMethod {
   int32_t class_handle = 0;
   int32_t me = 0;
   int32_t method_id = 0;
-  int32_t status = STATUS_CONTINUE;
+  FrameStatus status = FrameStatus::kContinue;
   // The callee's frame while a nested call runs.
-  CVorlaMethod* next = nullptr;
+  CallFrame* next = nullptr;
   // Offset of the next code byte; exact whenever the frame is not running.
   int32_t pc = 0;
   uint8_t* code_base = nullptr;
@@ -59,19 +67,19 @@ struct CVorlaMethod {
 inline constexpr int32_t kJumpTargets = 8;
 
 // One script thread.
-struct CVorlaThread {
+struct ScriptThread {
   int32_t handle = 0;
   int32_t id = 0;
   int32_t order = 0;
   int32_t wait_thread = 0;
   int32_t wait_frames = 0;
   uint32_t wake_time = 0;
-  int32_t state = THREAD_RUNNING;
+  ThreadState state = ThreadState::kRunning;
   bool suspended = false;
   bool ran_this_tick = false;
-  CVorlaMethod bottom;
-  CVorlaThread* next = nullptr;
-  CVorlaThread* previous = nullptr;
+  CallFrame bottom;
+  ScriptThread* next = nullptr;
+  ScriptThread* previous = nullptr;
   // Code offsets; 0 is undefined.
   int32_t jump_targets[kJumpTargets] = {};
 };

@@ -7,22 +7,22 @@
 #include <cstring>
 #include <new>
 
-#include "debug/debug_controller.h"
-#include "host/messages.h"
+#include "vm/debug_hooks.h"
+#include "messages/messages.h"
 #include "platform/clock.h"
-#include "platform/format.h"
+#include "text/format.h"
 #include "vm/class_file.h"
 #include "vm/describe_value.h"
 #include "vm/opcodes.h"
 #include "vm/value_rules.h"
-#include "vm/vorla_array.h"
+#include "vm/array_record.h"
 
 namespace vorlax {
 namespace {
 
 void ExecuteIllegal(Interpreter& in) {
   // Running off the end of the code lands in the padding behind it.
-  CVorlaMethod& frame = in.frame();
+  CallFrame& frame = in.frame();
   uint8_t* opcode = in.ip - 1;
   if (opcode < frame.code_base || opcode >= frame.code_base + frame.code_size) {
     FatalError("Code ptr %p out of range (%p..%p)", static_cast<void*>(opcode), static_cast<void*>(frame.code_base),
@@ -58,6 +58,7 @@ void Interpreter::InitOpcodeTable() {
   RegisterControlOps(*this);
   RegisterArithmeticOps(*this);
   RegisterStringOps(*this);
+  RegisterNativeCallOps(*this);
   RegisterVariableOps(*this);
   RegisterArrayOps(*this);
   RegisterObjectOps(*this);
@@ -86,11 +87,11 @@ std::string Interpreter::TraceLine(uint8_t opcode) const {
 
 // --- Frames -------------------------------------------------------------------
 
-bool Interpreter::Activate(CVorlaMethod& frame, int32_t class_handle, int32_t me, int32_t code) {
+bool Interpreter::Activate(CallFrame& frame, int32_t class_handle, int32_t me, int32_t code) {
   frame.code_base = nullptr;
   frame.code_size = 0;
   frame.next = nullptr;
-  frame.status = STATUS_CONTINUE;
+  frame.status = FrameStatus::kContinue;
   ClassRecord* record = vm.classes.Find(class_handle);
   if (!record) {
     // Only a number outside the table is reported (as Lookup does).
@@ -137,7 +138,7 @@ bool Interpreter::Activate(CVorlaMethod& frame, int32_t class_handle, int32_t me
   return frame.class_record != nullptr;
 }
 
-void Interpreter::ReleaseFrame(CVorlaMethod& frame) {
+void Interpreter::ReleaseFrame(CallFrame& frame) {
   frame.heap_locals.reset();
   frame.locals = nullptr;
   // Frames of nested calls live on the native stack of the calls that run
@@ -145,28 +146,28 @@ void Interpreter::ReleaseFrame(CVorlaMethod& frame) {
   frame.next = nullptr;
 }
 
-int32_t Interpreter::Run(CVorlaMethod& frame, CVorlaThread& thread) {
+FrameStatus Interpreter::Run(CallFrame& frame, ScriptThread& thread) {
   const bool profiling = static_cast<bool>(profiler);
   const int64_t started = profiling ? MillisecondClock() : 0;
   frame.thread = &thread;
   frame.class_record = vm.classes.Find(frame.class_handle);
   if (!frame.code_base || !frame.class_record) {
-    frame.status = STATUS_DONE;
+    frame.status = FrameStatus::kDone;
     return frame.status;
   }
   if (frame.pc < 0 || static_cast<size_t>(frame.pc) >= frame.code_size) {
     uint8_t* at = frame.code_base + frame.pc;
     FatalError("Code ptr %p out of range (%p..%p)", static_cast<void*>(at), static_cast<void*>(frame.code_base),
                static_cast<void*>(frame.code_base + frame.code_size));
-    frame.status = STATUS_DONE;
+    frame.status = FrameStatus::kDone;
     return frame.status;
   }
 
-  CVorlaMethod* saved_frame = current_frame;
+  CallFrame* saved_frame = current_frame;
   uint8_t* saved_ip = ip;
   ip = frame.code_base + frame.pc;
   current_frame = &frame;
-  frame.status = STATUS_CONTINUE;
+  frame.status = FrameStatus::kContinue;
   if (debugger && debugger->enabled())
     MonitoredLoop(frame, thread);
   else
@@ -184,7 +185,7 @@ namespace {
 // The element place of a plain one-dimensional array of 4-byte elements
 // that index i addresses, or -1 when anything about the access is unusual
 // (the instruction's full form then handles it, with its messages).
-int64_t PlainElementPlace(const CVorlaArray* array, int32_t i) {
+int64_t PlainElementPlace(const ArrayRecord* array, int32_t i) {
   if (!array || array->dimensions != 1 || array->int_keys || array->element_size != 4) return -1;
   if (i < array->lower || i > array->upper) return -1;
   const int64_t place = array->front_slack + (static_cast<int64_t>(i) - array->lower);
@@ -284,7 +285,7 @@ constexpr std::array<uint8_t, 256> kFastKinds = [] {
 // Dispatch is threaded: every instruction ends with its own indirect jump
 // to the next one (GCC's and clang's labels as values), which the branch
 // predictor follows far better than the single jump of a switch.
-void Interpreter::PlainLoop(CVorlaMethod& frame, CVorlaThread& thread) {
+void Interpreter::PlainLoop(CallFrame& frame, ScriptThread& thread) {
   static void* const kLabels[] = {
       &&slow,   &&push_local, &&pop_local, &&push_int8, &&push_int32, &&add_int, &&sub_int,
       &&mul_int, &&eq_int,    &&neq_int,   &&lt_int,    &&leq_int,    &&gt_int,  &&geq_int,
@@ -307,7 +308,7 @@ void Interpreter::PlainLoop(CVorlaMethod& frame, CVorlaThread& thread) {
   const uint32_t local_count = static_cast<uint32_t>(frame.local_count());
   uint8_t* const code_start = frame.code_base;
   uint8_t* const code_end = frame.code_base + frame.code_size;
-  HandleTable<CVorlaArray>& arrays = vm.arrays.table();
+  HandleTable<ArrayRecord>& arrays = vm.arrays.table();
 
 #define VORLAX_NEXT() goto* kDispatch[*pc++]
   VORLAX_NEXT();
@@ -404,7 +405,7 @@ push_local_idx: {
   if (n > local_count || sp == bottom) goto slow;
   const Value& location = locals[n];
   if (!(location.type & ARRAY_FLAG) || !IsLegalVariableType(location.type)) goto slow;
-  const CVorlaArray* array = arrays.Find(location.payload);
+  const ArrayRecord* array = arrays.Find(location.payload);
   const int64_t place = PlainElementPlace(array, sp[-1].payload);
   if (place < 0) goto slow;
   PutValue(sp - 1, ElementType(location.type), array->data[static_cast<size_t>(place)]);
@@ -418,7 +419,7 @@ pop_local_idx: {
   if (!(location.type & ARRAY_FLAG) || !IsLegalVariableType(location.type)) goto slow;
   const Value& source = sp[-2];
   if (source.type != ElementType(location.type) || !IsLegalVariableType(source.type)) goto slow;
-  CVorlaArray* array = arrays.Find(location.payload);
+  ArrayRecord* array = arrays.Find(location.payload);
   const int64_t place = PlainElementPlace(array, sp[-1].payload);
   if (place < 0 || array->is_const) goto slow;
   array->data[static_cast<size_t>(place)] = source.payload;
@@ -434,11 +435,11 @@ call_me: {
   const bool is_static = pc[-1] == OP_CALL_STATIC;
   const int32_t object = is_static ? 0 : frame.me;
   if (!is_static) {
-    const CVorlaObject* receiver = vm.object_store.FindObject(object);
+    const ObjectRecord* receiver = vm.object_store.FindObject(object);
     if (!receiver || receiver->class_handle != frame.class_handle) goto slow;
   }
   const int32_t code = OwnMethodCode(*frame.class_record, frame.class_handle, ReadOperandWord(pc), is_static);
-  if (code == 0 || (DebugFlags() & DebugController::TRACE)) goto slow;
+  if (code == 0 || (DebugFlags() & DebugHooks::TRACE)) goto slow;
   ip = pc + 4;
   stack.set_top(sp);
   CallNested(frame.class_handle, object, code);
@@ -455,26 +456,26 @@ slow: {
 resume:
   pc = ip;
   sp = stack.top();
-  if (frame.status != STATUS_CONTINUE) goto leave;
-  if (thread.state != THREAD_RUNNING) {
-    frame.status = thread.state;
+  if (frame.status != FrameStatus::kContinue) goto leave;
+  if (thread.state != ThreadState::kRunning) {
+    frame.status = StatusOfStoppedThread(thread.state);
     goto leave;
   }
   VORLAX_NEXT();
 #undef VORLAX_NEXT
 
 finish:
-  frame.status = STATUS_DONE;
+  frame.status = FrameStatus::kDone;
 leave:
   ip = pc;
   stack.set_top(sp);
 }
 
-int32_t Interpreter::SourceLine(const CVorlaMethod& frame, int32_t offset) const {
+int32_t Interpreter::SourceLine(const CallFrame& frame, int32_t offset) const {
   return frame.class_record ? FindSourceLine(*frame.class_record, offset) : -1;
 }
 
-void Interpreter::MonitoredLoop(CVorlaMethod& frame, CVorlaThread& thread) {
+void Interpreter::MonitoredLoop(CallFrame& frame, ScriptThread& thread) {
   auto enabled = [this] { return debugger && debugger->enabled(); };
   for (;;) {
     const uint8_t opcode = *ip++;
@@ -485,10 +486,10 @@ void Interpreter::MonitoredLoop(CVorlaMethod& frame, CVorlaThread& thread) {
       }
       const int32_t offset = CurrentOffset() - 1;
       bool to_poll = false;
-      if (debugger->flags() & DebugController::WATCH_LINES) {
+      if (debugger->flags() & DebugHooks::WATCH_LINES) {
         const int32_t line = SourceLine(frame, offset);
         if (line != last_watched_line_ || frame.class_handle != last_watched_class_) {
-          if (debugger->Position(frame.class_handle, line) == 1 && (debugger->flags() & DebugController::STEP_LINE))
+          if (debugger->Position(frame.class_handle, line) == 1 && (debugger->flags() & DebugHooks::STEP_LINE))
             Break();
         }
         last_watched_line_ = line;
@@ -499,15 +500,15 @@ void Interpreter::MonitoredLoop(CVorlaMethod& frame, CVorlaThread& thread) {
       }
       if (enabled()) {
         const uint32_t flags = debugger->flags();
-        if (flags & DebugController::TRACE) {
+        if (flags & DebugHooks::TRACE) {
           TraceText(FormatText("%04d: ", offset));
           opcode_table_[opcode].trace(*this);
           TraceText("\n");
-          if (debugger->flags() & DebugController::STEP_LINE) {
+          if (debugger->flags() & DebugHooks::STEP_LINE) {
             Break();
-            if (enabled() && (debugger->flags() & DebugController::STEP_LINE)) to_poll = true;
+            if (enabled() && (debugger->flags() & DebugHooks::STEP_LINE)) to_poll = true;
           }
-        } else if (flags & DebugController::STEP_LINE) {
+        } else if (flags & DebugHooks::STEP_LINE) {
           to_poll = true;
         }
       }
@@ -519,24 +520,24 @@ void Interpreter::MonitoredLoop(CVorlaMethod& frame, CVorlaThread& thread) {
       }
       if (enabled()) {
         debugger->Poll();
-        if (debugger->flags() & DebugController::BREAK_NEXT) Break();
+        if (debugger->flags() & DebugHooks::BREAK_NEXT) Break();
       }
     }
     opcode_table_[opcode].execute(*this);
-    if (enabled() && (debugger->flags() & DebugController::STEP_OVER))
-      debugger->set_flags(debugger->flags() | DebugController::WATCH_LINES | DebugController::STEP_LINE);
-    if (frame.status != STATUS_CONTINUE) return;
-    if (thread.state != THREAD_RUNNING) {
-      frame.status = thread.state;
+    if (enabled() && (debugger->flags() & DebugHooks::STEP_OVER))
+      debugger->set_flags(debugger->flags() | DebugHooks::WATCH_LINES | DebugHooks::STEP_LINE);
+    if (frame.status != FrameStatus::kContinue) return;
+    if (thread.state != ThreadState::kRunning) {
+      frame.status = StatusOfStoppedThread(thread.state);
       return;
     }
   }
 }
 
 void Interpreter::CallNested(int32_t class_handle, int32_t me, int32_t code) {
-  CVorlaMethod* caller = current_frame;
+  CallFrame* caller = current_frame;
   if (!caller) return;
-  CVorlaMethod callee;
+  CallFrame callee;
   if (!Activate(callee, class_handle, me, code)) return;
   if (++call_depth > kMaxCallDepth) {
     FatalError("Method calls nested too deep");
@@ -558,13 +559,13 @@ void Interpreter::CallNested(int32_t class_handle, int32_t me, int32_t code) {
   vm.collector.CollectBeforeNestedCall();
 
   bool step_over = false;
-  if (debugger && debugger->enabled() && (debugger->flags() & DebugController::STEP_OVER)) {
-    debugger->set_flags(debugger->flags() & ~(DebugController::STEP_OVER | DebugController::WATCH_LINES));
+  if (debugger && debugger->enabled() && (debugger->flags() & DebugHooks::STEP_OVER)) {
+    debugger->set_flags(debugger->flags() & ~(DebugHooks::STEP_OVER | DebugHooks::WATCH_LINES));
     step_over = true;
   }
-  const int32_t status = Run(callee, *caller->thread);
-  if (status == STATUS_YIELD) FatalError("Non script method did a breakhere");
-  if (step_over && debugger) debugger->CommandNumber(DebugController::kBreak);
+  const FrameStatus status = Run(callee, *caller->thread);
+  if (status == FrameStatus::kYield) FatalError("Non script method did a breakhere");
+  if (step_over && debugger) debugger->set_flags(debugger->flags() | DebugHooks::BREAK_NEXT);
 
   caller->next = nullptr;
   --call_depth;
@@ -580,7 +581,7 @@ void Interpreter::KillThreadsOf(int32_t object, int32_t spared_id, int32_t spare
 }
 
 void Interpreter::TraceCall(std::string_view method_name) {
-  if (DebugFlags() & DebugController::TRACE) TraceText("Calling " + std::string(method_name) + "\n");
+  if (DebugFlags() & DebugHooks::TRACE) TraceText("Calling " + std::string(method_name) + "\n");
 }
 
 void Interpreter::MarkFrames(VmState& state) { threads.MarkThreads(state); }
@@ -588,7 +589,7 @@ void Interpreter::MarkFrames(VmState& state) { threads.MarkThreads(state); }
 // --- Instruction helpers --------------------------------------------------------
 
 void Interpreter::JumpTo(uint8_t* target) {
-  CVorlaMethod& f = *current_frame;
+  CallFrame& f = *current_frame;
   if (target < f.code_base || target >= f.code_base + f.code_size) {
     FatalError("Code ptr %p out of range (%p..%p)", static_cast<void*>(target), static_cast<void*>(f.code_base),
                static_cast<void*>(f.code_base + f.code_size));
@@ -606,12 +607,12 @@ void Interpreter::Break() {
 
 void Interpreter::TraceText(const std::string& text) {
   if (!debugger) return;
-  debugger->TracePrint("%*s%s", call_depth, "", text.c_str());
+  debugger->Trace(std::string(static_cast<size_t>(call_depth > 0 ? call_depth : 0), ' ') + text);
 }
 
 // --- Names, dumps and marking ---------------------------------------------------
 
-std::string Interpreter::MethodName(const CVorlaMethod& frame) const {
+std::string Interpreter::MethodName(const CallFrame& frame) const {
   const ClassRecord* record = vm.classes.Find(frame.class_handle);
   if (!record) return "(unknown)";
   for (int32_t k = 1; k <= record->RefCount(); ++k) {
@@ -624,7 +625,7 @@ std::string Interpreter::MethodName(const CVorlaMethod& frame) const {
   return "(unknown)";
 }
 
-void Interpreter::DumpLocals(const CVorlaMethod& frame, int indent) const {
+void Interpreter::DumpLocals(const CallFrame& frame, int indent) const {
   const ClassRecord* record = vm.classes.Find(frame.class_handle);
   const char* class_name = vm.classes.ClassNameOf(frame.class_handle);
   const std::string method = MethodName(frame);
@@ -646,7 +647,7 @@ void Interpreter::PrintCallStack() const {
     DumpLine("No Current Method\n");
     return;
   }
-  const CVorlaMethod* frame = current_frame->thread ? &current_frame->thread->bottom : current_frame;
+  const CallFrame* frame = current_frame->thread ? &current_frame->thread->bottom : current_frame;
   for (; frame; frame = frame->next) {
     const std::string method = MethodName(*frame);
     if (frame->me != 0 && vm.object_store.IsLiveObject(frame->me))
@@ -656,7 +657,7 @@ void Interpreter::PrintCallStack() const {
   }
 }
 
-void Interpreter::MarkFrame(const CVorlaMethod& frame, VmState& state) const {
+void Interpreter::MarkFrame(const CallFrame& frame, VmState& state) const {
   if (state.collector_log) LogPlain("Garbage collecting method\n");
   if (!frame.locals) return;
   const bool debug = debugger != nullptr;

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/regex_cache.h"
+#include "text/regex_cache.h"
 #include "vm/frame.h"
 #include "vm/method_runner.h"
 #include "vm/opcodes.h"
@@ -24,7 +24,7 @@
 
 namespace vorlax {
 
-class DebugController;
+class DebugHooks;
 class Interpreter;
 
 using OpExecute = void (*)(Interpreter& in);
@@ -59,16 +59,16 @@ class Interpreter final : public MethodRunner, public FrameRootSource {
   OperandStack& stack;
   Scheduler threads;
   SyscallRegistry syscalls;
-  platform::RegexCache regex;
+  RegexCache regex;
   // The debugger, when there is one (debug mode).
-  DebugController* debugger = nullptr;
+  DebugHooks* debugger = nullptr;
   // The engine's millisecond clock (breaktime, wake times).
   std::function<uint32_t()> millisecond_clock;
   // Where the profiler receives (class, method id, milliseconds) when on.
   std::function<void(int32_t, int32_t, int64_t)> profiler;
 
   // --- The machine's registers.
-  CVorlaMethod* current_frame = nullptr;
+  CallFrame* current_frame = nullptr;
   // Address of the next code byte of current_frame.
   uint8_t* ip = nullptr;
   int32_t call_depth = 0;
@@ -84,15 +84,15 @@ class Interpreter final : public MethodRunner, public FrameRootSource {
   // Prepares `frame` to run code entry `code` of `class_handle` on `me`,
   // popping the arguments. False (after the message) when the entry cannot
   // run; the frame then has no code and must not be run.
-  bool Activate(CVorlaMethod& frame, int32_t class_handle, int32_t me, int32_t code);
-  int32_t Run(CVorlaMethod& frame, CVorlaThread& thread);
-  void ReleaseFrame(CVorlaMethod& frame);
+  bool Activate(CallFrame& frame, int32_t class_handle, int32_t me, int32_t code);
+  FrameStatus Run(CallFrame& frame, ScriptThread& thread);
+  void ReleaseFrame(CallFrame& frame);
   // The name of the frame's method ("name(args)R"), or "(unknown)".
-  std::string MethodName(const CVorlaMethod& frame) const;
+  std::string MethodName(const CallFrame& frame) const;
   // Each slot of the frame to the diagnostic output.
-  void DumpLocals(const CVorlaMethod& frame, int indent) const;
+  void DumpLocals(const CallFrame& frame, int indent) const;
   void PrintCallStack() const;
-  void MarkFrame(const CVorlaMethod& frame, VmState& vm) const;
+  void MarkFrame(const CallFrame& frame, VmState& vm) const;
 
   // --- MethodRunner.
   bool MethodRunning() const override { return current_frame != nullptr; }
@@ -123,8 +123,8 @@ class Interpreter final : public MethodRunner, public FrameRootSource {
   int32_t PeekWord() const { return ReadOperandWord(ip); }
   // Offset of the instruction pointer in the current frame's code.
   int32_t CurrentOffset() const { return static_cast<int32_t>(ip - current_frame->code_base); }
-  CVorlaMethod& frame() { return *current_frame; }
-  CVorlaThread& thread() { return *current_frame->thread; }
+  CallFrame& frame() { return *current_frame; }
+  ScriptThread& thread() { return *current_frame->thread; }
   ClassRecord& current_class() { return *current_frame->class_record; }
 
   // Moves the instruction pointer to `target` when it lies inside the
@@ -132,7 +132,7 @@ class Interpreter final : public MethodRunner, public FrameRootSource {
   // (%p..%p)" and ends the frame.
   void JumpTo(uint8_t* target);
   // Ends the current frame after a fault that leaves no sound place to go on.
-  void AbandonFrame() { current_frame->status = STATUS_DONE; }
+  void AbandonFrame() { current_frame->status = FrameStatus::kDone; }
 
   // The debugger's state flags (0 without a debugger).
   uint32_t DebugFlags() const;
@@ -146,10 +146,10 @@ class Interpreter final : public MethodRunner, public FrameRootSource {
   std::string TraceLine(uint8_t opcode) const;
 
  private:
-  void PlainLoop(CVorlaMethod& frame, CVorlaThread& thread);
-  void MonitoredLoop(CVorlaMethod& frame, CVorlaThread& thread);
+  void PlainLoop(CallFrame& frame, ScriptThread& thread);
+  void MonitoredLoop(CallFrame& frame, ScriptThread& thread);
   // Source line of a code offset in the frame's class, -1 when unknown.
-  int32_t SourceLine(const CVorlaMethod& frame, int32_t offset) const;
+  int32_t SourceLine(const CallFrame& frame, int32_t offset) const;
 
   std::array<OpcodeEntry, 256> opcode_table_{};
   // (line, class) pairs of the debugger hooks.
@@ -162,7 +162,8 @@ class Interpreter final : public MethodRunner, public FrameRootSource {
 // The instruction groups; each sets its opcodes in the table.
 void RegisterControlOps(Interpreter& in);     // flow, yields, stack, constants, diagnostics
 void RegisterArithmeticOps(Interpreter& in);  // integer, float, comparison, random, conversions
-void RegisterStringOps(Interpreter& in);      // strings, formatting, native calls
+void RegisterStringOps(Interpreter& in);      // strings and formatting
+void RegisterNativeCallOps(Interpreter& in);  // syscall instructions and their fast forms
 void RegisterVariableOps(Interpreter& in);    // locals, members, statics and their elements
 void RegisterArrayOps(Interpreter& in);       // array creation, queries and edits
 void RegisterObjectOps(Interpreter& in);      // objects, classes, calls, starts

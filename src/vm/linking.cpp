@@ -2,7 +2,7 @@
 // declares without a body, which run the parent's body.
 #include <algorithm>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/class_table.h"
 
 namespace vorlax {

@@ -1,7 +1,7 @@
 // Object handles, creation, member access, locking and deletion.
 #include "vm/object_store.h"
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/class_table.h"
 #include "vm/collector.h"
 #include "vm/method_runner.h"
@@ -22,19 +22,19 @@ ObjectStore::~ObjectStore() {
   for (int32_t slot = 1; slot < table_.slot_count(); ++slot) pool_.Give(table_.AtSlot(slot));
 }
 
-void ObjectStore::FreeRecord(CVorlaObject* record) { pool_.Give(record); }
+void ObjectStore::FreeRecord(ObjectRecord* record) { pool_.Give(record); }
 
 int32_t ObjectStore::CreateObject(int32_t class_handle) {
   ClassRecord* cls = vm_.classes.Lookup(class_handle);
   if (!cls) return 0;
-  CVorlaObject* object = pool_.Take();
+  ObjectRecord* object = pool_.Take();
   ++vm_.allocation_counter;
   object->class_name = &cls->name;
   object->class_handle = class_handle;
   object->mark = mark_new_records;
   const int32_t count = cls->MemberCount();
   object->member_count = count;
-  if (count >= CVorlaObject::kInlineMembers) object->member_block = std::make_unique<Value[]>(static_cast<size_t>(count) + 1);
+  if (count >= ObjectRecord::kInlineMembers) object->member_block = std::make_unique<Value[]>(static_cast<size_t>(count) + 1);
   Value* members = object->members();
   for (int32_t m = 1; m <= count; ++m) {
     const Value& initial = cls->members[static_cast<size_t>(m)];
@@ -60,8 +60,8 @@ int32_t ObjectStore::NewObject(int32_t class_handle) {
   return handle;
 }
 
-CVorlaObject* ObjectStore::LookupObject(int32_t handle) {
-  if (CVorlaObject* object = table_.Find(handle)) return object;
+ObjectRecord* ObjectStore::LookupObject(int32_t handle) {
+  if (ObjectRecord* object = table_.Find(handle)) return object;
   if (!table_.InRange(handle))
     FatalError("Object handle %d out of range (%d..%d)", handle, table_.base(), table_.highest_handle());
   else
@@ -71,7 +71,7 @@ CVorlaObject* ObjectStore::LookupObject(int32_t handle) {
 
 void ObjectStore::DeleteObject(int32_t handle, bool run_destructor) {
   if (handle == 0) return;
-  CVorlaObject* object = table_.Find(handle);
+  ObjectRecord* object = table_.Find(handle);
   if (!object) {
     // Destructors run by the collector may delete objects its sweep meets later.
     if (vm_.debug_mode && !vm_.collector.running()) FatalError("Object %d already deleted", handle);
@@ -104,7 +104,7 @@ void ObjectStore::DeleteObject(int32_t handle, bool run_destructor) {
   FreeRecord(object);
 }
 
-Value* ObjectStore::MemberSlot(CVorlaObject& object, int32_t entry_index, int32_t words) {
+Value* ObjectStore::MemberSlot(ObjectRecord& object, int32_t entry_index, int32_t words) {
   ClassRecord* cls = vm_.classes.Lookup(object.class_handle);
   if (!cls) return nullptr;
   const int32_t index = entry_index & 0xFFFF;
@@ -134,7 +134,7 @@ Value* ObjectStore::MemberSlot(CVorlaObject& object, int32_t entry_index, int32_
 }
 
 int32_t ObjectStore::LockObject(int32_t handle, bool lock) {
-  CVorlaObject* object = table_.Find(handle);
+  ObjectRecord* object = table_.Find(handle);
   if (!object) return 0;
   if (lock) {
     ++object->lock_count;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "vm/handle_table.h"
-#include "vm/object.h"
+#include "vm/object_record.h"
 #include "vm/object_pool.h"
 #include "vm/value.h"
 
@@ -24,9 +24,9 @@ class ObjectStore {
   ObjectStore(const ObjectStore&) = delete;
   ObjectStore& operator=(const ObjectStore&) = delete;
 
-  HandleTable<CVorlaObject>& table() { return table_; }
-  const HandleTable<CVorlaObject>& table() const { return table_; }
-  const RecordPool<CVorlaObject>& pool() const { return pool_; }
+  HandleTable<ObjectRecord>& table() { return table_; }
+  const HandleTable<ObjectRecord>& table() const { return table_; }
+  const RecordPool<ObjectRecord>& pool() const { return pool_; }
   int32_t live_count() const { return table_.live_count(); }
 
   // Set by the collector while it sweeps: objects created by destructors
@@ -40,9 +40,9 @@ class ObjectStore {
   int32_t NewObject(int32_t class_handle);
 
   // Raises "Object handle %d out of range (%d..%d)" or "... was deleted".
-  CVorlaObject* LookupObject(int32_t handle);
+  ObjectRecord* LookupObject(int32_t handle);
   // Without messages.
-  CVorlaObject* FindObject(int32_t handle) const { return table_.Find(handle); }
+  ObjectRecord* FindObject(int32_t handle) const { return table_.Find(handle); }
   bool IsLiveObject(int32_t handle) const { return table_.Find(handle) != nullptr; }
 
   // Runs the destructor when asked, ends the object's threads and frees it.
@@ -52,17 +52,17 @@ class ObjectStore {
   // The member that entry `entry_index` of the object's own class names,
   // followed by words - 1 further Values for a structure move; null after a
   // failed check. The whole run must lie inside the member block.
-  Value* MemberSlot(CVorlaObject& object, int32_t entry_index, int32_t words = 1);
+  Value* MemberSlot(ObjectRecord& object, int32_t entry_index, int32_t words = 1);
 
   // Adds or removes one lock; 0 for a handle that names no object, else 1.
   int32_t LockObject(int32_t handle, bool lock);
 
  private:
-  void FreeRecord(CVorlaObject* record);
+  void FreeRecord(ObjectRecord* record);
 
   VmState& vm_;
-  RecordPool<CVorlaObject> pool_{kObjectPoolChunk};
-  HandleTable<CVorlaObject> table_;
+  RecordPool<ObjectRecord> pool_{kObjectPoolChunk};
+  HandleTable<ObjectRecord> table_;
 };
 
 }  // namespace vorlax

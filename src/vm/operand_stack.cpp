@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/array_store.h"
 #include "vm/vm_state.h"
 
@@ -46,7 +46,7 @@ void OperandStack::PushNewArray(ValueType element_type, const void* data, int32_
     FatalError("Can't dim array [%d..%lld]", 1, static_cast<long long>(upper));
   }
   if (handle && data && count > 0) {
-    CVorlaArray& array = *arrays_.FindArray(handle);
+    ArrayRecord& array = *arrays_.FindArray(handle);
     std::memcpy(array.bytes(), data, static_cast<size_t>(count) * static_cast<size_t>(array.element_size));
   }
   Push(ARRAY_FLAG | element_type, handle);

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "platform/clock.h"
-#include "platform/format.h"
+#include "text/format.h"
 #include "vm/interpreter.h"
 #include "vm/ops_string_util.h"
 #include "vm/value_rules.h"

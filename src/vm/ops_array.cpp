@@ -3,7 +3,7 @@
 // array first, it is on top) and push what the operation yields.
 #include <vector>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/interpreter.h"
 #include "vm/object_store.h"
 #include "vm/opcodes.h"
@@ -68,7 +68,7 @@ void ExecutePopPushArray(Interpreter& in) {
   ValueType element_type = declared;
   if (count > 0 && !structure) element_type = in.stack.Peek().type;
   int32_t handle = in.vm.arrays.CreateArray(element_type, 1, count);
-  CVorlaArray* array = handle ? in.vm.arrays.FindArray(handle) : nullptr;
+  ArrayRecord* array = handle ? in.vm.arrays.FindArray(handle) : nullptr;
   if (structure) {
     const int words = StructWords(declared);
     for (int32_t i = count; i >= 1; --i) {
@@ -93,7 +93,7 @@ enum class Bound { kLower, kUpper, kSize };
 
 template <Bound B, bool kRows>
 void ExecuteBound(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t result = 0;
   if (array) {
     if constexpr (B == Bound::kLower)
@@ -110,7 +110,7 @@ void ExecuteBound(Interpreter& in) {
 
 void ExecuteCopy1(Interpreter& in) {
   Value operand = in.stack.Pop();
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, operand);
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, operand);
   if (!array) {
     in.stack.Push(operand.type, 0);
     return;
@@ -123,7 +123,7 @@ void ExecuteRange1(Interpreter& in) {
   Value operand = in.stack.Pop();
   int32_t j = in.stack.PopPayload();
   int32_t i = in.stack.PopPayload();
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, operand);
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, operand);
   if (!array) {
     in.stack.Push(operand.type, 0);
     return;
@@ -138,7 +138,7 @@ void ExecuteRange2(Interpreter& in) {
   int32_t k = in.stack.PopPayload();
   int32_t j = in.stack.PopPayload();
   int32_t i = in.stack.PopPayload();
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, operand);
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, operand);
   if (!array) {
     in.stack.Push(operand.type, 0);
     return;
@@ -148,21 +148,21 @@ void ExecuteRange2(Interpreter& in) {
 }
 
 void ExecutePaste1(Interpreter& in) {
-  CVorlaArray* target = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* target = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t i = in.stack.PopPayload();
   int32_t source_handle = in.stack.PopPayload();
   if (!target) return;
-  CVorlaArray* source = in.vm.arrays.LookupArray(source_handle);
+  ArrayRecord* source = in.vm.arrays.LookupArray(source_handle);
   if (source) in.vm.arrays.PasteArray(*target, i, *source);
 }
 
 void ExecutePaste2(Interpreter& in) {
-  CVorlaArray* target = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* target = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t j = in.stack.PopPayload();
   int32_t i = in.stack.PopPayload();
   int32_t source_handle = in.stack.PopPayload();
   if (!target) return;
-  CVorlaArray* source = in.vm.arrays.LookupArray(source_handle);
+  ArrayRecord* source = in.vm.arrays.LookupArray(source_handle);
   if (source) in.vm.arrays.PasteBlock(*target, i, j, *source);
 }
 
@@ -173,7 +173,7 @@ void ExecuteAssignRef(Interpreter& in) {
 }
 
 void ExecuteAssignOutOfBounds(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t value = in.stack.PopPayload();
   if (array) in.vm.arrays.SetOutOfBoundsDefault(*array, value);
 }
@@ -181,13 +181,13 @@ void ExecuteAssignOutOfBounds(Interpreter& in) {
 // --- Searches and tests ------------------------------------------------------------
 
 void ExecuteInArray(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t value = in.stack.PopPayload();
   in.stack.PushInt(array ? in.vm.arrays.FindValue(*array, value) : 0);
 }
 
 void ExecuteArrayFind(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   if (array && array->struct_words > 0) {
     PoppedWords popped = PopWords(in.stack, array->struct_words);
     in.stack.PushInt(in.vm.arrays.FindStruct(*array, popped.view()));
@@ -198,20 +198,20 @@ void ExecuteArrayFind(Interpreter& in) {
 }
 
 void ExecuteMapIndex(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   std::string key = in.stack.PopString();
   int32_t index = array ? in.vm.arrays.TextKeyIndex(*array, key) : kMissingKey;
   in.stack.PushInt(index == kMissingKey ? 0 : index);
 }
 
 void ExecuteCheckIndex(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t n = in.stack.PopPayload();
   in.stack.PushInt(array ? in.vm.arrays.IsValidIndex(*array, n) : 0);
 }
 
 void ExecuteCheckIndex2(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t j = in.stack.PopPayload();
   int32_t i = in.stack.PopPayload();
   in.stack.PushInt(array ? in.vm.arrays.IsValidIndex2D(*array, i, j) : 0);
@@ -221,7 +221,7 @@ void ExecuteCheckIndex2(Interpreter& in) {
 
 // The value to insert: the words of a structure for structure arrays, one
 // payload otherwise.
-PoppedWords PopElementValue(Interpreter& in, const CVorlaArray* array) {
+PoppedWords PopElementValue(Interpreter& in, const ArrayRecord* array) {
   if (array && array->struct_words > 0) return PopWords(in.stack, array->struct_words);
   PoppedWords popped;
   popped.count = 1;
@@ -233,7 +233,7 @@ enum class End { kLower, kUpper };
 
 template <End E>
 void ExecuteInsertEnd(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   PoppedWords value = PopElementValue(in, array);
   if (!array) return;
   if (E == End::kLower)
@@ -244,7 +244,7 @@ void ExecuteInsertEnd(Interpreter& in) {
 
 template <bool kAfter>
 void ExecuteInsertAt(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t n = in.stack.PopPayload();
   PoppedWords value = PopElementValue(in, array);
   if (!array) return;
@@ -260,7 +260,7 @@ void ExecuteInsertAt(Interpreter& in) {
 // ANY each, any other element with the array's element type. `words` holds
 // a structure's words when there were any; otherwise `first` stands for the
 // first word and the rest are 0.
-void PushElement(Interpreter& in, const CVorlaArray* array, int32_t first, std::span<const int32_t> words) {
+void PushElement(Interpreter& in, const ArrayRecord* array, int32_t first, std::span<const int32_t> words) {
   if (!array) {
     in.stack.Push(ANY, 0);
     return;
@@ -275,7 +275,7 @@ void PushElement(Interpreter& in, const CVorlaArray* array, int32_t first, std::
 
 template <End E>
 void ExecuteDeleteEnd(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   if (!array) {
     PushElement(in, nullptr, 0, {});
     return;
@@ -285,7 +285,7 @@ void ExecuteDeleteEnd(Interpreter& in) {
 }
 
 void ExecuteDeleteIndex(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   int32_t n = in.stack.PopPayload();
   if (!array) {
     PushElement(in, nullptr, 0, {});
@@ -297,7 +297,7 @@ void ExecuteDeleteIndex(Interpreter& in) {
 
 // The element at place index i read straight from storage (the ends are
 // places, not keys, for an array with an integer-key map).
-void PushStoredElement(Interpreter& in, CVorlaArray& array, int32_t i) {
+void PushStoredElement(Interpreter& in, ArrayRecord& array, int32_t i) {
   if (array.struct_words > 0) {
     PushElement(in, &array, 0, in.vm.arrays.RawWords(array, i));
     return;
@@ -307,7 +307,7 @@ void PushStoredElement(Interpreter& in, CVorlaArray& array, int32_t i) {
 
 template <End E>
 void ExecuteArrayEnd(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   if (!array) {
     PushElement(in, nullptr, 0, {});
     return;
@@ -340,7 +340,7 @@ void ExecuteArrayEnd(Interpreter& in) {
 }
 
 void ExecuteArrayRand(Interpreter& in) {
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, in.stack.Pop());
   if (!array) {
     PushElement(in, nullptr, 0, {});
     return;
@@ -359,7 +359,7 @@ void ExecuteDeleteArray(Interpreter& in) { in.vm.arrays.DeleteArray(in.stack.Pop
 
 // Every non-zero element of the array as an object handle, read before any
 // object goes: destructors may change the array.
-std::vector<int32_t> ElementHandles(Interpreter& in, CVorlaArray& array) {
+std::vector<int32_t> ElementHandles(Interpreter& in, ArrayRecord& array) {
   std::vector<int32_t> handles;
   ArrayStore& arrays = in.vm.arrays;
   auto keep = [&handles](int32_t h) {
@@ -380,7 +380,7 @@ std::vector<int32_t> ElementHandles(Interpreter& in, CVorlaArray& array) {
 void ExecuteDeleteAll(Interpreter& in) {
   Value operand = in.stack.Pop();
   if (operand.payload == 0) return;
-  CVorlaArray* array = ArrayOperand(in.vm.arrays, operand);
+  ArrayRecord* array = ArrayOperand(in.vm.arrays, operand);
   if (!array) return;
   const int32_t handle = operand.payload;
   std::vector<int32_t> objects = ElementHandles(in, *array);

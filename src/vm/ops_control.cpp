@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/interpreter.h"
 #include "vm/opcodes.h"
 #include "vm/ops_string_util.h"
@@ -24,14 +24,14 @@ uint8_t* JumpTarget(uint8_t* opcode, int32_t distance) {
 
 void ExecuteNop(Interpreter&) {}
 
-void ExecuteBreakhere(Interpreter& in) { in.frame().status = STATUS_YIELD; }
+void ExecuteBreakhere(Interpreter& in) { in.frame().status = FrameStatus::kYield; }
 
 void ExecuteBreakmany(Interpreter& in) {
   int32_t k = in.stack.PopInt();
   if (k <= 0) return;
   // The thread runs again in the k-th tick from now: k - 1 ticks are skipped.
   in.thread().wait_frames = k - 1;
-  in.frame().status = STATUS_YIELD;
+  in.frame().status = FrameStatus::kYield;
 }
 
 // Seconds to whole milliseconds, truncated toward zero. Values beyond the
@@ -54,10 +54,10 @@ void ExecuteBreaktime(Interpreter& in) {
   // longer than the clock's reading would wrap to a time far in the future,
   // so it is caught here as well.
   if (delay < 0 || wake < now) wake = 1;
-  CVorlaThread& thread = in.thread();
+  ScriptThread& thread = in.thread();
   thread.wake_time = wake;
   thread.wait_frames = 0;
-  in.frame().status = STATUS_YIELD;
+  in.frame().status = FrameStatus::kYield;
 }
 
 void ExecuteJump(Interpreter& in) {
@@ -101,7 +101,7 @@ void ExecuteIftopNeq(Interpreter& in) {
   if (PeekTopPayload(in, payload) && payload == 0) in.JumpTo(JumpTarget(opcode, distance));
 }
 
-void ExecuteEnd(Interpreter& in) { in.frame().status = STATUS_DONE; }
+void ExecuteEnd(Interpreter& in) { in.frame().status = FrameStatus::kDone; }
 
 void ExecutePushInt8(Interpreter& in) { in.stack.PushInt(in.FetchByte()); }
 

@@ -4,7 +4,7 @@
 // from the stack or the frame and carry out the start modes.
 #include <string>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/class_table.h"
 #include "vm/interpreter.h"
 #include "vm/object_store.h"
@@ -76,20 +76,20 @@ void ExecuteClassNameHandle(Interpreter& in) {
 void ExecuteClassName(Interpreter& in) {
   int32_t handle = in.stack.PopPayload();
   if (handle > kObjectHandleBase && handle <= kObjectHandleLimit) {
-    const CVorlaObject* object = in.vm.object_store.FindObject(handle);
+    const ObjectRecord* object = in.vm.object_store.FindObject(handle);
     handle = object ? object->class_handle : 0;
   }
   in.stack.PushString(std::string_view(in.vm.classes.ClassNameOf(handle)));
 }
 
 void ExecuteClassType(Interpreter& in) {
-  const CVorlaObject* object = in.vm.object_store.FindObject(in.stack.PopPayload());
+  const ObjectRecord* object = in.vm.object_store.FindObject(in.stack.PopPayload());
   in.stack.PushInt(object ? object->class_handle : 0);
 }
 
 void ExecuteIsFrom(Interpreter& in) {
   int32_t ancestor = in.stack.PopPayload();
-  const CVorlaObject* object = in.vm.object_store.FindObject(in.stack.PopPayload());
+  const ObjectRecord* object = in.vm.object_store.FindObject(in.stack.PopPayload());
   in.stack.PushInt(object && in.vm.classes.IsFrom(object->class_handle, ancestor) ? 1 : 0);
 }
 
@@ -137,7 +137,7 @@ void ExecuteStart(Interpreter& in) {
     in.stack.PushInt(thread);
   } else if (mode == kModeStartWait && thread != 0) {
     in.thread().wait_thread = thread;
-    in.frame().status = STATUS_YIELD;
+    in.frame().status = FrameStatus::kYield;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/array_store.h"
 #include "vm/operand_stack.h"
 #include "vm/value.h"
@@ -41,7 +41,7 @@ inline void PushWords(OperandStack& stack, std::span<const int32_t> words, int c
 
 // The array a popped Value refers to: its type must carry the array flag
 // ("Calling array operator on type %s"), its handle must be live.
-inline CVorlaArray* ArrayOperand(ArrayStore& arrays, const Value& value) {
+inline ArrayRecord* ArrayOperand(ArrayStore& arrays, const Value& value) {
   if (!(value.type & ARRAY_FLAG)) {
     FatalError("Calling array operator on type %s", TypeName(value.type));
     return nullptr;
@@ -51,7 +51,7 @@ inline CVorlaArray* ArrayOperand(ArrayStore& arrays, const Value& value) {
 
 // The type of a reference to the array: an array of arrays is T[][], any
 // other array its element type with the array flag.
-inline ValueType ArrayTypeOf(const CVorlaArray& array) {
+inline ValueType ArrayTypeOf(const ArrayRecord& array) {
   if (array.element_type & ARRAY_FLAG) return (array.element_type & ~ARRAY_FLAG) | NESTED_FLAG | ARRAY_FLAG;
   return array.element_type | ARRAY_FLAG;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/interpreter.h"
 #include "vm/ops_format_util.h"
 #include "vm/ops_string_util.h"
@@ -26,7 +26,7 @@ void PushNullString(Interpreter& in) { in.stack.Push(STRING_TYPE, 0); }
 
 // The record of a string operand after the operand check and the look-up;
 // null after a message.
-CVorlaArray* StringOperand(Interpreter& in, const Value& value) {
+ArrayRecord* StringOperand(Interpreter& in, const Value& value) {
   if (!CheckStringOperand(value)) return nullptr;
   return LookupString(in.vm.arrays, value.payload);
 }
@@ -65,7 +65,7 @@ void ExecutePushConstString(Interpreter& in) {
 // a damaged code block cannot hand out a foreign or dead handle.
 void ExecutePushStringHandle(Interpreter& in) {
   int32_t handle = in.FetchWord();
-  CVorlaArray* array = in.vm.arrays.LookupArray(handle);
+  ArrayRecord* array = in.vm.arrays.LookupArray(handle);
   if (!array) {
     PushNullString(in);
     return;
@@ -83,8 +83,8 @@ void ExecutePushStringHandle(Interpreter& in) {
 void ExecuteAddStr(Interpreter& in) {
   Value t = in.stack.Pop();
   Value s = in.stack.Pop();
-  CVorlaArray* first = StringOperand(in, s);
-  CVorlaArray* second = first ? StringOperand(in, t) : nullptr;
+  ArrayRecord* first = StringOperand(in, s);
+  ArrayRecord* second = first ? StringOperand(in, t) : nullptr;
   int32_t result = second ? in.vm.arrays.ConcatStrings(*first, *second) : 0;
   in.stack.Push(STRING_TYPE, result);
 }
@@ -92,10 +92,10 @@ void ExecuteAddStr(Interpreter& in) {
 void ExecuteAddChr(Interpreter& in) {
   Value v = in.stack.Pop();
   Value s = in.stack.Pop();
-  CVorlaArray* first = StringOperand(in, s);
+  ArrayRecord* first = StringOperand(in, s);
   int32_t result = 0;
   if (first && v.type == STRING_TYPE) {
-    if (CVorlaArray* second = LookupString(in.vm.arrays, v.payload))
+    if (ArrayRecord* second = LookupString(in.vm.arrays, v.payload))
       result = in.vm.arrays.ConcatStrings(*first, *second);
   } else if (first) {
     result = in.vm.arrays.AppendChar(*first, v.payload);
@@ -106,8 +106,8 @@ void ExecuteAddChr(Interpreter& in) {
 void ExecuteStrcat(Interpreter& in) {
   Value t = in.stack.Pop();
   Value s = in.stack.Pop();
-  CVorlaArray* target = StringOperand(in, s);
-  CVorlaArray* source = target ? StringOperand(in, t) : nullptr;
+  ArrayRecord* target = StringOperand(in, s);
+  ArrayRecord* source = target ? StringOperand(in, t) : nullptr;
   if (source) in.vm.arrays.AppendString(*target, *source);
 }
 
@@ -118,7 +118,7 @@ void ExecuteStrlen(Interpreter& in) {
     in.stack.PushInt(0);
     return;
   }
-  CVorlaArray* array = in.vm.arrays.LookupArray(s.payload);
+  ArrayRecord* array = in.vm.arrays.LookupArray(s.payload);
   in.stack.PushInt(array ? in.vm.arrays.StringLength(*array) : 0);
 }
 
@@ -133,8 +133,8 @@ void ExecuteStreq(Interpreter& in) {
     in.stack.PushInt(s.payload == 0 && t.payload == 0);
     return;
   }
-  CVorlaArray* first = LookupString(in.vm.arrays, s.payload);
-  CVorlaArray* second = first ? LookupString(in.vm.arrays, t.payload) : nullptr;
+  ArrayRecord* first = LookupString(in.vm.arrays, s.payload);
+  ArrayRecord* second = first ? LookupString(in.vm.arrays, t.payload) : nullptr;
   in.stack.PushInt(second && StringChars(*first) == StringChars(*second));
 }
 
@@ -193,32 +193,6 @@ void ExecuteFormatString2(Interpreter& in) {
   in.stack.PushString(SubstituteArguments(text, args.view(), kFormatString2Chars));
 }
 
-// --- Native calls.
-
-// The first execution looks the id up and rewrites the instruction to its
-// fast form carrying the handler's index; an unknown id leaves it as it is.
-template <Opcode kFastForm>
-void ExecuteSyscall(Interpreter& in) {
-  uint8_t* opcode = in.ip - 1;
-  int32_t id = in.FetchWord();
-  int32_t index = in.syscalls.FindSyscall(id);
-  SyscallHandler handler = in.syscalls.HandlerAt(index);
-  if (!handler) return;
-  opcode[0] = kFastForm;
-  std::memcpy(opcode + 1, &index, sizeof index);
-  handler(in);
-}
-
-void ExecuteFastSyscall(Interpreter& in) {
-  int32_t index = in.FetchWord();
-  SyscallHandler handler = in.syscalls.HandlerAt(index);
-  if (!handler) {
-    FatalError("Illegal syscall: %d\n", index);
-    return;
-  }
-  handler(in);
-}
-
 }  // namespace
 
 void RegisterStringOps(Interpreter& in) {
@@ -232,10 +206,6 @@ void RegisterStringOps(Interpreter& in) {
   in.SetOpcode(OP_STREQ, ExecuteStreq);
   in.SetOpcode(OP_FORMAT_STRING, ExecuteFormatString);
   in.SetOpcode(OP_FORMAT_STRING2, ExecuteFormatString2);
-  in.SetOpcode(OP_SYSCALL, ExecuteSyscall<OP_FAST_SYSCALL>);
-  in.SetOpcode(OP_FSYSCALL, ExecuteSyscall<OP_FAST_FSYSCALL>);
-  in.SetOpcode(OP_FAST_SYSCALL, ExecuteFastSyscall);
-  in.SetOpcode(OP_FAST_FSYSCALL, ExecuteFastSyscall);
 }
 
 }  // namespace vorlax

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/array_store.h"
 #include "vm/value.h"
 
@@ -25,8 +25,8 @@ inline bool CheckStringOperand(const Value& value) {
 
 // The record of a string handle through the array-handle look-up (handle 0
 // included, which is out of range), or null after the message.
-inline CVorlaArray* LookupString(ArrayStore& arrays, int32_t handle) {
-  CVorlaArray* array = arrays.LookupArray(handle);
+inline ArrayRecord* LookupString(ArrayStore& arrays, int32_t handle) {
+  ArrayRecord* array = arrays.LookupArray(handle);
   if (!array) return nullptr;
   if (!array->is_string() || array->dimensions != 1) {
     FatalError("Array %d is not a string", handle);
@@ -37,7 +37,7 @@ inline CVorlaArray* LookupString(ArrayStore& arrays, int32_t handle) {
 
 // The characters of a string record up to its first 0, never past its upper
 // bound or its data block. Valid until the array changes.
-inline std::string_view StringChars(const CVorlaArray& array) {
+inline std::string_view StringChars(const ArrayRecord& array) {
   if (!array.one_byte()) return {};
   int64_t count = std::min(array.count(), array.capacity() - array.front_slack);
   if (count <= 0) return {};
@@ -50,7 +50,7 @@ inline std::string_view StringChars(const CVorlaArray& array) {
 // The text of a string handle read without a type test on the Value: the
 // handle goes through the look-up; empty after a failed one.
 inline std::string_view StringHandleChars(ArrayStore& arrays, int32_t handle) {
-  CVorlaArray* array = LookupString(arrays, handle);
+  ArrayRecord* array = LookupString(arrays, handle);
   return array ? StringChars(*array) : std::string_view();
 }
 

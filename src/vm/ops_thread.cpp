@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/interpreter.h"
 #include "vm/opcodes.h"
 #include "vm/ops_storage.h"
@@ -50,8 +50,8 @@ void ExecuteStop(Interpreter& in) {
 }
 
 void ExecuteStopMe(Interpreter& in) {
-  in.thread().state = THREAD_DEAD;
-  in.frame().status = STATUS_DONE;
+  in.thread().state = ThreadState::kDead;
+  in.frame().status = FrameStatus::kDone;
 }
 
 template <bool kSuspend>
@@ -71,7 +71,7 @@ void ExecuteDefineGoto(Interpreter& in) {
     FatalError("define goto %d out of range (1...%d)", t, kJumpTargets - 1);
     return;
   }
-  CVorlaThread& thread = in.thread();
+  ScriptThread& thread = in.thread();
   int64_t target = distance == 0 ? 0 : opcode_offset + distance;
   if (distance != 0 && (target < 0 || target >= static_cast<int64_t>(thread.bottom.code_size))) {
     const uint8_t* start = thread.bottom.code_base;
@@ -100,7 +100,7 @@ void ExecuteGotoThread(Interpreter& in) {
 // look-up of its record; none after a failed one.
 std::optional<std::string> StringOperand(Interpreter& in, const Value& value) {
   if (!CheckStringOperand(value)) return std::nullopt;
-  CVorlaArray* array = LookupString(in.vm.arrays, value.payload);
+  ArrayRecord* array = LookupString(in.vm.arrays, value.payload);
   if (!array) return std::nullopt;
   return std::string(StringChars(*array));
 }

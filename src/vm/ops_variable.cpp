@@ -8,7 +8,7 @@
 // structure element.
 #include <string>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/class_table.h"
 #include "vm/interpreter.h"
 #include "vm/object_store.h"
@@ -49,7 +49,7 @@ Operand ReadOperand(Interpreter& in) {
 // Slot n of the current frame followed by words - 1 further slots; the
 // whole run must lie in 0..localCount.
 Value* LocalRun(Interpreter& in, int32_t n, int words) {
-  CVorlaMethod& frame = in.frame();
+  CallFrame& frame = in.frame();
   const int32_t count = frame.local_count();
   const int64_t last = static_cast<int64_t>(n) + (words < 1 ? 1 : words) - 1;
   if (n < 0 || last > count) {
@@ -65,7 +65,7 @@ Value* LocalRun(Interpreter& in, int32_t n, int words) {
 Value* ObjectMemberRun(Interpreter& in, int32_t handle, int32_t ref, int words) {
   int32_t entry = in.vm.classes.ResolveMemberRef(in.current_class(), ref);
   if (entry == 0) return nullptr;
-  CVorlaObject* object = in.vm.object_store.LookupObject(handle);
+  ObjectRecord* object = in.vm.object_store.LookupObject(handle);
   if (!object) return nullptr;
   return in.vm.object_store.MemberSlot(*object, entry, words);
 }
@@ -78,7 +78,7 @@ Value* MeMemberRun(Interpreter& in, int32_t ref, int words, const char* static_m
   }
   int32_t entry = in.vm.classes.ResolveMemberRef(in.current_class(), ref);
   if (entry == 0) return nullptr;
-  CVorlaObject* object = in.vm.object_store.FindObject(in.frame().me);
+  ObjectRecord* object = in.vm.object_store.FindObject(in.frame().me);
   if (!object) {
     FatalError("%s", static_message);
     return nullptr;
@@ -172,22 +172,8 @@ void StoreOne(Interpreter& in, const Value& array, const ElementKey& key, const 
     StoreElement(in.vm, array, key.first, value);
 }
 
-// The array a location refers to, with the checks of element loads and
-// stores: a legal type carrying the array flag, and a live handle.
-CVorlaArray* ElementArray(Interpreter& in, const Value& array) {
-  if (!IsLegalVariableType(array.type)) {
-    FatalError("Illegal variable type");
-    return nullptr;
-  }
-  if (!(array.type & ARRAY_FLAG)) {
-    FatalError("Using array reference on non-array variable");
-    return nullptr;
-  }
-  return in.vm.arrays.LookupArray(array.payload);
-}
-
 template <Index I>
-std::span<const int32_t> ReadElementWords(Interpreter& in, CVorlaArray& array, const ElementKey& key) {
+std::span<const int32_t> ReadElementWords(Interpreter& in, ArrayRecord& array, const ElementKey& key) {
   if constexpr (I == Index::kKey)
     return in.vm.arrays.ReadWordsByTextKey(array, key.text);
   else if constexpr (I == Index::kTwo)
@@ -197,7 +183,7 @@ std::span<const int32_t> ReadElementWords(Interpreter& in, CVorlaArray& array, c
 }
 
 template <Index I>
-std::span<int32_t> WriteElementWords(Interpreter& in, CVorlaArray& array, const ElementKey& key) {
+std::span<int32_t> WriteElementWords(Interpreter& in, ArrayRecord& array, const ElementKey& key) {
   if constexpr (I == Index::kKey)
     return in.vm.arrays.WriteWordsByTextKey(array, key.text);
   else if constexpr (I == Index::kTwo)
@@ -220,7 +206,7 @@ void ExecutePushElement(Interpreter& in) {
     in.stack.Push(LoadOne<I>(in, array, key));
     return;
   }
-  CVorlaArray* record = ElementArray(in, array);
+  ArrayRecord* record = ElementArray(in.vm, array);
   std::span<const int32_t> words = record ? ReadElementWords<I>(in, *record, key) : std::span<const int32_t>{};
   if (words.empty()) {
     FatalError("Internal error (push_%s%d)", PlaceName(W), IndexDigit(I));
@@ -243,7 +229,7 @@ void ExecutePopElement(Interpreter& in) {
   std::span<int32_t> target;
   if (place) {
     const Value array = *place;
-    CVorlaArray* record = ElementArray(in, array);
+    ArrayRecord* record = ElementArray(in.vm, array);
     if (record) target = WriteElementWords<I>(in, *record, key);
     if (target.empty()) FatalError("Internal error (pop_%s%d)", PlaceName(W), IndexDigit(I));
   }
@@ -263,7 +249,7 @@ void ExecutePushRawLocalElement(Interpreter& in) {
   const Value array = *place;
   const ValueType type = ElementType(array.type);
   const int count = op.structure ? op.words : 1;
-  CVorlaArray* record = in.vm.arrays.LookupArray(array.payload);
+  ArrayRecord* record = in.vm.arrays.LookupArray(array.payload);
   if (!record) {
     PushWords(in.stack, {}, count, type);
     return;

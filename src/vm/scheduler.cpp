@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "debug/debug_controller.h"
-#include "host/messages.h"
+#include "vm/debug_hooks.h"
+#include "messages/messages.h"
 #include "platform/clock.h"
 #include "vm/interpreter.h"
 
@@ -13,14 +13,14 @@ namespace {
 
 constexpr const char* kBannerDashes = "---------------------------------------\n";
 
-const char* StateText(const CVorlaThread& thread) {
+const char* StateText(const ScriptThread& thread) {
   if (thread.suspended) return "(SUSPEND)";
   switch (thread.state) {
-    case THREAD_RUNNING:
+    case ThreadState::kRunning:
       return "RUNNING";
-    case THREAD_DEAD:
+    case ThreadState::kDead:
       return "DEAD   ";
-    case THREAD_ENDED:
+    case ThreadState::kEnded:
       return "ENDED  ";
     default:
       return "UNKNOWN";
@@ -37,19 +37,19 @@ Scheduler::~Scheduler() = default;
 
 // --- Records and the list ------------------------------------------------------
 
-CVorlaThread* Scheduler::TakeRecord() {
-  CVorlaThread* thread = nullptr;
+ScriptThread* Scheduler::TakeRecord() {
+  ScriptThread* thread = nullptr;
   if (!free_records_.empty()) {
     thread = free_records_.back();
     free_records_.pop_back();
-    *thread = CVorlaThread{};
+    *thread = ScriptThread{};
   } else {
     thread = &pool_.emplace_back();
   }
   return thread;
 }
 
-void Scheduler::ReturnRecord(CVorlaThread* thread) {
+void Scheduler::ReturnRecord(ScriptThread* thread) {
   thread->bottom.heap_locals.reset();
   thread->bottom.locals = nullptr;
   thread->next = nullptr;
@@ -57,7 +57,7 @@ void Scheduler::ReturnRecord(CVorlaThread* thread) {
   free_records_.push_back(thread);
 }
 
-void Scheduler::Append(CVorlaThread* thread) {
+void Scheduler::Append(ScriptThread* thread) {
   thread->next = nullptr;
   thread->previous = tail_;
   if (tail_) {
@@ -69,7 +69,7 @@ void Scheduler::Append(CVorlaThread* thread) {
   ++thread_count_;
 }
 
-void Scheduler::Unlink(CVorlaThread* thread) {
+void Scheduler::Unlink(ScriptThread* thread) {
   if (thread->previous) {
     thread->previous->next = thread->next;
   } else {
@@ -85,7 +85,7 @@ void Scheduler::Unlink(CVorlaThread* thread) {
   --thread_count_;
 }
 
-void Scheduler::Remove(CVorlaThread* thread) {
+void Scheduler::Remove(ScriptThread* thread) {
   Unlink(thread);
   in_.ReleaseFrame(thread->bottom);
   ReturnRecord(thread);
@@ -93,8 +93,8 @@ void Scheduler::Remove(CVorlaThread* thread) {
 
 bool Scheduler::InList(int32_t handle) const { return FindThread(handle) != nullptr; }
 
-CVorlaThread* Scheduler::FindThread(int32_t handle) const {
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) {
+ScriptThread* Scheduler::FindThread(int32_t handle) const {
+  for (ScriptThread* thread = head_; thread; thread = thread->next) {
     if (thread->handle == handle) return thread;
   }
   return nullptr;
@@ -107,7 +107,7 @@ int32_t Scheduler::NextHandle() {
   FatalError("Thread handle %d overflow (%d..%d)", last_handle_ + 1, kThreadHandleBase, kThreadHandleLimit);
   std::vector<int32_t> used;
   used.reserve(static_cast<size_t>(thread_count_));
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) used.push_back(thread->handle);
+  for (ScriptThread* thread = head_; thread; thread = thread->next) used.push_back(thread->handle);
   std::sort(used.begin(), used.end());
   int32_t candidate = kThreadHandleBase + 1;
   for (int32_t handle : used) {
@@ -118,7 +118,7 @@ int32_t Scheduler::NextHandle() {
   return candidate <= kThreadHandleLimit ? candidate : 0;
 }
 
-void Scheduler::WriteBanner(const CVorlaThread& thread) {
+void Scheduler::WriteBanner(const ScriptThread& thread) {
   DumpLine("%s", kBannerDashes);
   DumpLine("Thread %d id %d\n", thread.handle - kThreadHandleBase, thread.id);
   DumpLine("%s", kBannerDashes);
@@ -126,7 +126,7 @@ void Scheduler::WriteBanner(const CVorlaThread& thread) {
 
 bool Scheduler::DebuggerEnabled() const { return in_.debugger && in_.debugger->enabled(); }
 
-int32_t Scheduler::RunBottom(CVorlaThread* thread) { return in_.Run(thread->bottom, *thread); }
+FrameStatus Scheduler::RunBottom(ScriptThread* thread) { return in_.Run(thread->bottom, *thread); }
 
 // --- Starting ------------------------------------------------------------------
 
@@ -137,15 +137,15 @@ int32_t Scheduler::StartThread(int32_t class_handle, int32_t me, int32_t code) {
     // The arguments stay where the activation would have taken them.
     return 0;
   }
-  CVorlaThread* thread = TakeRecord();
+  ScriptThread* thread = TakeRecord();
   thread->handle = handle;
   thread->id = handle;
 
   if (in_.debugger) {
     uint32_t flags = in_.DebugFlags();
-    if (flags & (DebugController::TRACE | DebugController::BREAK_NEXT)) {
+    if (flags & (DebugHooks::TRACE | DebugHooks::BREAK_NEXT)) {
       WriteBanner(*thread);
-      if (flags & DebugController::BREAK_NEXT) in_.Break();
+      if (flags & DebugHooks::BREAK_NEXT) in_.Break();
     }
   }
 
@@ -161,16 +161,16 @@ int32_t Scheduler::StartThread(int32_t class_handle, int32_t me, int32_t code) {
   thread->ran_this_tick = true;
 
   bool step_over = false;
-  if (DebuggerEnabled() && (in_.debugger->flags() & DebugController::STEP_OVER)) {
-    in_.debugger->set_flags(in_.debugger->flags() & ~(DebugController::STEP_OVER | DebugController::WATCH_LINES));
+  if (DebuggerEnabled() && (in_.debugger->flags() & DebugHooks::STEP_OVER)) {
+    in_.debugger->set_flags(in_.debugger->flags() & ~(DebugHooks::STEP_OVER | DebugHooks::WATCH_LINES));
     step_over = true;
   }
 
-  int32_t status = RunBottom(thread);
+  FrameStatus status = RunBottom(thread);
 
-  if (step_over && in_.debugger) in_.debugger->CommandNumber(DebugController::kBreak);
+  if (step_over && in_.debugger) in_.debugger->set_flags(in_.debugger->flags() | DebugHooks::BREAK_NEXT);
 
-  if (status == STATUS_DONE || thread->state == THREAD_DEAD) {
+  if (status == FrameStatus::kDone || thread->state == ThreadState::kDead) {
     Remove(thread);
     return 0;
   }
@@ -186,13 +186,13 @@ bool Scheduler::ScheduleFrame() {
   // 2.
   ++tick_number_;
   in_.frame_instruction_count = 0;
-  if (in_.debugger && (in_.DebugFlags() & (DebugController::BREAK_NEXT | DebugController::BREAK_FRAME))) {
+  if (in_.debugger && (in_.DebugFlags() & (DebugHooks::BREAK_NEXT | DebugHooks::BREAK_FRAME))) {
     DumpLine("Break before frame %d\n", static_cast<int>(tick_number_));
     in_.Break();
   }
 
   // 3-4.
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) thread->ran_this_tick = false;
+  for (ScriptThread* thread = head_; thread; thread = thread->next) thread->ran_this_tick = false;
   if (order_changed_) {
     SortByOrder();
     order_changed_ = false;
@@ -200,10 +200,10 @@ bool Scheduler::ScheduleFrame() {
 
   // 5: threads may start, stop or end others while the walk runs, so each
   // successor is read only once its thread has been handled.
-  CVorlaThread* thread = head_;
+  ScriptThread* thread = head_;
   while (thread) {
-    if (thread->state == THREAD_DEAD) {
-      CVorlaThread* next = thread->next;
+    if (thread->state == ThreadState::kDead) {
+      ScriptThread* next = thread->next;
       Remove(thread);
       thread = next;
       continue;
@@ -215,8 +215,8 @@ bool Scheduler::ScheduleFrame() {
 
     if (in_.debugger) {
       uint32_t flags = in_.DebugFlags();
-      if (flags & DebugController::TRACE) WriteBanner(*thread);
-      if (flags & DebugController::BREAK_NEXT) in_.Break();
+      if (flags & DebugHooks::TRACE) WriteBanner(*thread);
+      if (flags & DebugHooks::BREAK_NEXT) in_.Break();
     }
     if (!in_.stack.empty()) {
       if (in_.vm.debug_mode) Warning("Stack not empty between threads");
@@ -224,15 +224,15 @@ bool Scheduler::ScheduleFrame() {
     }
 
     thread->ran_this_tick = true;
-    int32_t status = RunBottom(thread);
-    CVorlaThread* next = thread->next;
-    if (status == STATUS_DONE || thread->state == THREAD_DEAD) Remove(thread);
+    FrameStatus status = RunBottom(thread);
+    ScriptThread* next = thread->next;
+    if (status == FrameStatus::kDone || thread->state == ThreadState::kDead) Remove(thread);
     thread = next;
   }
   return head_ != nullptr;
 }
 
-bool Scheduler::ReadyToRun(CVorlaThread& thread) {
+bool Scheduler::ReadyToRun(ScriptThread& thread) {
   if (thread.ran_this_tick || thread.suspended) return false;
   if (thread.wait_frames != 0) {
     --thread.wait_frames;
@@ -256,13 +256,13 @@ void Scheduler::SortByOrder() {
   bool exchanged = true;
   while (exchanged) {
     exchanged = false;
-    CVorlaThread* thread = head_;
+    ScriptThread* thread = head_;
     while (thread && thread->next) {
-      CVorlaThread* next = thread->next;
+      ScriptThread* next = thread->next;
       if (thread->order > next->order) {
         // Move `next` in front of `thread`.
-        CVorlaThread* before = thread->previous;
-        CVorlaThread* after = next->next;
+        ScriptThread* before = thread->previous;
+        ScriptThread* after = next->next;
         if (before) {
           before->next = next;
         } else {
@@ -287,17 +287,17 @@ void Scheduler::SortByOrder() {
 
 // --- Stopping ------------------------------------------------------------------
 
-void Scheduler::StopThread(CVorlaThread* thread) {
+void Scheduler::StopThread(ScriptThread* thread) {
   // A thread already dead has ended (or was stopped): its handler must not
   // run on a finished frame.
-  if (thread->state == THREAD_DEAD) return;
+  if (thread->state == ThreadState::kDead) return;
   int32_t handler = thread->jump_targets[0];
   if (handler != 0) {
     thread->jump_targets[0] = 0;
     thread->bottom.pc = handler;
     RunBottom(thread);
   }
-  thread->state = THREAD_DEAD;
+  thread->state = ThreadState::kDead;
 }
 
 void Scheduler::StopThreads(int32_t h, int32_t caller) {
@@ -307,13 +307,13 @@ void Scheduler::StopThreads(int32_t h, int32_t caller) {
   }
   // Stop handlers may start threads (appended at the tail) but remove
   // none, so the walk stays on the list.
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) {
+  for (ScriptThread* thread = head_; thread; thread = thread->next) {
     if ((thread->id == h || thread->handle == h) && thread->id != caller) StopThread(thread);
   }
 }
 
 void Scheduler::KillThreadsOf(int32_t object, int32_t spared_id, int32_t spared_thread) {
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) {
+  for (ScriptThread* thread = head_; thread; thread = thread->next) {
     if (thread->bottom.me != object) continue;
     if (spared_id != 0 && thread->id == spared_id) continue;
     if (spared_thread != 0 && thread->handle == spared_thread) continue;
@@ -325,18 +325,18 @@ void Scheduler::KillThreadsOf(int32_t object, int32_t spared_id, int32_t spared_
 
 int32_t Scheduler::CountThreadsWithId(int32_t id) const {
   int32_t count = 0;
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) {
+  for (ScriptThread* thread = head_; thread; thread = thread->next) {
     if (thread->id == id) ++count;
   }
   return count;
 }
 
 int32_t Scheduler::IdOfThread(int32_t handle) const {
-  CVorlaThread* thread = FindThread(handle);
+  ScriptThread* thread = FindThread(handle);
   return thread ? thread->id : 0;
 }
 
-void Scheduler::DefineJumpTarget(CVorlaThread& thread, int32_t t, int32_t offset) {
+void Scheduler::DefineJumpTarget(ScriptThread& thread, int32_t t, int32_t offset) {
   if (t < 0 || t >= kJumpTargets) {
     FatalError("define goto %d out of range (1...%d)", t, kJumpTargets - 1);
     return;
@@ -349,7 +349,7 @@ void Scheduler::JumpThreads(int32_t id, int32_t t) {
     FatalError("thread goto %d out of range (1...%d)", t, kJumpTargets - 1);
     return;
   }
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) {
+  for (ScriptThread* thread = head_; thread; thread = thread->next) {
     if (id != 0 && thread->id != id) continue;
     int32_t target = thread->jump_targets[t];
     if (target == 0) continue;
@@ -360,7 +360,7 @@ void Scheduler::JumpThreads(int32_t id, int32_t t) {
 }
 
 void Scheduler::SuspendThreads(int32_t id, int32_t caller, bool suspend) {
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) {
+  for (ScriptThread* thread = head_; thread; thread = thread->next) {
     if (id >= 0 && thread->id != id) continue;
     if (id == -2 && thread->handle == caller) continue;
     thread->suspended = suspend;
@@ -370,22 +370,22 @@ void Scheduler::SuspendThreads(int32_t id, int32_t caller, bool suspend) {
 // --- Collector and dumps -----------------------------------------------------------
 
 void Scheduler::MarkThreads(VmState& vm) {
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) {
-    if (thread->state == THREAD_DEAD) continue;
+  for (ScriptThread* thread = head_; thread; thread = thread->next) {
+    if (thread->state == ThreadState::kDead) continue;
     if (vm.collector_log) LogPlain("Garbage collecting thread %d\n", thread->handle);
-    for (const CVorlaMethod* frame = &thread->bottom; frame; frame = frame->next) in_.MarkFrame(*frame, vm);
+    for (const CallFrame* frame = &thread->bottom; frame; frame = frame->next) in_.MarkFrame(*frame, vm);
   }
 }
 
 void Scheduler::DumpThreads(bool with_locals) {
   VmState& vm = in_.vm;
-  for (CVorlaThread* thread = head_; thread; thread = thread->next) {
-    const CVorlaMethod& bottom = thread->bottom;
+  for (ScriptThread* thread = head_; thread; thread = thread->next) {
+    const CallFrame& bottom = thread->bottom;
     DumpLine("%d (%d): ", thread->handle, thread->id);
     DumpLine("%02d %02d %02.02f %d ", thread->order, thread->wait_frames, static_cast<double>(thread->wake_time),
              thread->wait_thread);
     DumpLine("%s ", StateText(*thread));
-    const CVorlaObject* object = bottom.me != 0 ? vm.object_store.FindObject(bottom.me) : nullptr;
+    const ObjectRecord* object = bottom.me != 0 ? vm.object_store.FindObject(bottom.me) : nullptr;
     if (object) {
       DumpLine("%s.", vm.classes.ClassNameOf(object->class_handle));
     } else {
@@ -395,7 +395,7 @@ void Scheduler::DumpThreads(bool with_locals) {
     DumpLine("\n");
     if (!with_locals) continue;
     int depth = 0;
-    for (const CVorlaMethod* frame = &bottom; frame; frame = frame->next) in_.DumpLocals(*frame, depth++);
+    for (const CallFrame* frame = &bottom; frame; frame = frame->next) in_.DumpLocals(*frame, depth++);
   }
 }
 

@@ -41,9 +41,9 @@ class Scheduler {
   int32_t CountThreadsWithId(int32_t id) const;
   // The id of the thread with that handle, 0 when absent.
   int32_t IdOfThread(int32_t handle) const;
-  CVorlaThread* FindThread(int32_t handle) const;
+  ScriptThread* FindThread(int32_t handle) const;
   // Target t (0..7) of `thread` becomes `offset` (0 clears it).
-  void DefineJumpTarget(CVorlaThread& thread, int32_t t, int32_t offset);
+  void DefineJumpTarget(ScriptThread& thread, int32_t t, int32_t offset);
   // Sends every thread with that id (all when id is 0) to its target t.
   void JumpThreads(int32_t id, int32_t t);
   // id >= 0: threads with that id; negative: all, -2 sparing `caller`.
@@ -56,7 +56,7 @@ class Scheduler {
   // One line per thread to the diagnostic output, optionally with locals.
   void DumpThreads(bool with_locals);
 
-  CVorlaThread* head() const { return head_; }
+  ScriptThread* head() const { return head_; }
   int32_t thread_count() const { return thread_count_; }
   uint32_t tick_number() const { return tick_number_; }
   int32_t last_handle() const { return last_handle_; }
@@ -66,36 +66,36 @@ class Scheduler {
   size_t thread_pool_size() const { return pool_.size(); }
 
  private:
-  CVorlaThread* TakeRecord();
-  void ReturnRecord(CVorlaThread* thread);
-  void Append(CVorlaThread* thread);
-  void Unlink(CVorlaThread* thread);
+  ScriptThread* TakeRecord();
+  void ReturnRecord(ScriptThread* thread);
+  void Append(ScriptThread* thread);
+  void Unlink(ScriptThread* thread);
   // Unlinks the thread, releases its frames and returns its record.
-  void Remove(CVorlaThread* thread);
+  void Remove(ScriptThread* thread);
   void SortByOrder();
   // Runs the stop handler (target 0) once when it is defined, then marks
   // the thread dead.
-  void StopThread(CVorlaThread* thread);
-  void WriteBanner(const CVorlaThread& thread);
+  void StopThread(ScriptThread* thread);
+  void WriteBanner(const ScriptThread& thread);
   // The next thread handle; past the range, after the overflow message, the
   // lowest handle no thread holds (0 when every one is held).
   int32_t NextHandle();
   bool InList(int32_t handle) const;
   bool DebuggerEnabled() const;
-  int32_t RunBottom(CVorlaThread* thread);
+  FrameStatus RunBottom(ScriptThread* thread);
   // Step 5 b-e of the tick: the waits, which count down as they are tested.
-  bool ReadyToRun(CVorlaThread& thread);
+  bool ReadyToRun(ScriptThread& thread);
 
   Interpreter& in_;
-  CVorlaThread* head_ = nullptr;
-  CVorlaThread* tail_ = nullptr;
+  ScriptThread* head_ = nullptr;
+  ScriptThread* tail_ = nullptr;
   int32_t thread_count_ = 0;
   bool order_changed_ = false;
   int32_t last_handle_ = kThreadHandleBase;
   uint32_t tick_number_ = 0;
   // Records never move: the deque only grows at its end.
-  std::deque<CVorlaThread> pool_;
-  std::vector<CVorlaThread*> free_records_;
+  std::deque<ScriptThread> pool_;
+  std::vector<ScriptThread*> free_records_;
 };
 
 }  // namespace vorlax

@@ -1,6 +1,6 @@
 #include "vm/syscall_registry.h"
 
-#include "host/messages.h"
+#include "messages/messages.h"
 
 namespace vorlax {
 
@@ -19,6 +19,6 @@ int32_t SyscallRegistry::FindSyscall(SyscallId id) const {
   return found->second;
 }
 
-void EmptySyscall(Interpreter&) {}
+void EmptySyscall(NativeCall&) {}
 
 }  // namespace vorlax

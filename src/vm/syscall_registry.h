@@ -1,7 +1,8 @@
 // The native call registry: numbered operations of the engine that scripts
 // reach through the syscall instructions. A syscall instruction rewrites
 // itself at first execution to carry the handler's index in this registry,
-// so later executions skip the lookup.
+// so later executions skip the lookup. The library groups that fill it, in
+// their fixed order, are in natives/native_groups.h.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -9,11 +10,11 @@
 
 namespace vorlax {
 
-class Interpreter;
+class NativeCall;
 
 // A handler takes its arguments from the operand stack and pushes its
-// results there.
-using SyscallHandler = void (*)(Interpreter& in);
+// results there, through the narrow view of the machine it is given.
+using SyscallHandler = void (*)(NativeCall& call);
 using SyscallId = int32_t;
 
 class SyscallRegistry {
@@ -46,10 +47,6 @@ class SyscallRegistry {
 };
 
 // An empty handler for the ids that are registered but do nothing.
-void EmptySyscall(Interpreter& in);
-
-// Registers the thirteen library groups in their fixed order. Groups whose
-// library is not built yet register nothing.
-void RegisterAllSyscalls(SyscallRegistry& registry);
+void EmptySyscall(NativeCall& call);
 
 }  // namespace vorlax

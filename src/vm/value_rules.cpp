@@ -1,6 +1,6 @@
 #include "vm/value_rules.h"
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/vm_state.h"
 
 namespace vorlax {
@@ -25,23 +25,7 @@ void StoreTypedChecked(Value& slot, const Value& source) {
   slot.payload = CheckAssignable(slot.type, source);
 }
 
-namespace {
-
-// The checks shared by element stores: both types legal, the destination an
-// array reference. Returns the live array or null.
-CVorlaArray* StoreTarget(VmState& vm, const Value& array, const Value& source) {
-  if (!IsLegalVariableType(array.type) || !IsLegalVariableType(source.type)) {
-    FatalError("Illegal variable type");
-    return nullptr;
-  }
-  if (!(array.type & ARRAY_FLAG)) {
-    FatalError("Using array reference on non-array variable");
-    return nullptr;
-  }
-  return vm.arrays.LookupArray(array.payload);
-}
-
-CVorlaArray* LoadSource(VmState& vm, const Value& array) {
+ArrayRecord* ElementArray(VmState& vm, const Value& array) {
   if (!IsLegalVariableType(array.type)) {
     FatalError("Illegal variable type");
     return nullptr;
@@ -53,41 +37,52 @@ CVorlaArray* LoadSource(VmState& vm, const Value& array) {
   return vm.arrays.LookupArray(array.payload);
 }
 
+namespace {
+
+// Element stores also need a legal source type.
+ArrayRecord* StoreTarget(VmState& vm, const Value& array, const Value& source) {
+  if (!IsLegalVariableType(source.type)) {
+    FatalError("Illegal variable type");
+    return nullptr;
+  }
+  return ElementArray(vm, array);
+}
+
 }  // namespace
 
 void StoreElement(VmState& vm, const Value& array, int32_t i, const Value& source) {
-  CVorlaArray* record = StoreTarget(vm, array, source);
+  ArrayRecord* record = StoreTarget(vm, array, source);
   if (!record) return;
   vm.arrays.SetElement(*record, i, CheckAssignable(ElementType(array.type), source));
 }
 
 void StoreElement(VmState& vm, const Value& array, int32_t r, int32_t c, const Value& source) {
-  CVorlaArray* record = StoreTarget(vm, array, source);
+  ArrayRecord* record = StoreTarget(vm, array, source);
   if (!record) return;
   vm.arrays.SetElement2D(*record, r, c, CheckAssignable(ElementType(array.type), source));
 }
 
 void StoreElement(VmState& vm, const Value& array, const std::string& key, const Value& source) {
-  CVorlaArray* record = StoreTarget(vm, array, source);
+  ArrayRecord* record = StoreTarget(vm, array, source);
   if (!record) return;
   vm.arrays.SetByTextKey(*record, key, CheckAssignable(ElementType(array.type), source));
 }
 
 Value LoadElement(VmState& vm, const Value& array, int32_t i) {
   Value result{ElementType(array.type), 0};
-  if (CVorlaArray* record = LoadSource(vm, array)) result.payload = vm.arrays.GetElement(*record, i);
+  if (ArrayRecord* record = ElementArray(vm, array)) result.payload = vm.arrays.GetElement(*record, i);
   return result;
 }
 
 Value LoadElement(VmState& vm, const Value& array, int32_t r, int32_t c) {
   Value result{ElementType(array.type), 0};
-  if (CVorlaArray* record = LoadSource(vm, array)) result.payload = vm.arrays.GetElement2D(*record, r, c);
+  if (ArrayRecord* record = ElementArray(vm, array)) result.payload = vm.arrays.GetElement2D(*record, r, c);
   return result;
 }
 
 Value LoadElement(VmState& vm, const Value& array, const std::string& key) {
   Value result{ElementType(array.type), 0};
-  if (CVorlaArray* record = LoadSource(vm, array)) result.payload = vm.arrays.GetByTextKey(*record, key);
+  if (ArrayRecord* record = ElementArray(vm, array)) result.payload = vm.arrays.GetByTextKey(*record, key);
   return result;
 }
 

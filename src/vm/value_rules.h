@@ -10,6 +10,8 @@
 
 namespace vorlax {
 
+struct ArrayRecord;
+
 class VmState;
 
 // The payload to store into a slot of type target, or 0 after reporting
@@ -30,6 +32,12 @@ inline void StoreTyped(Value& slot, const Value& source) {
   else
     StoreTypedChecked(slot, source);
 }
+
+// The live array that an element load or store goes through: the Value's
+// type must be legal ("Illegal variable type") and carry the array flag
+// ("Using array reference on non-array variable"); a bad handle gets the
+// array store's message. Null after any of them.
+ArrayRecord* ElementArray(VmState& vm, const Value& array);
 
 // Element stores and loads through a Value holding an array handle. A failed
 // check stores nothing and loads 0; loads come typed ElementType(array type).

@@ -1,16 +1,16 @@
 #include "vm/virtual_machine.h"
 
-#include "debug/debug_controller.h"
-#include "host/messages.h"
+#include "vm/debug_hooks.h"
+#include "messages/messages.h"
 #include "vm/class_table.h"
 
 namespace vorlax {
 
 VirtualMachine::VirtualMachine() : interpreter(state) {}
 
-void VirtualMachine::InitVM(DebugController* controller) {
-  interpreter.debugger = controller;
-  state.debug_mode = controller != nullptr;
+void VirtualMachine::InitVM(DebugHooks* debugger) {
+  interpreter.debugger = debugger;
+  state.debug_mode = debugger != nullptr;
   // No diagnostic log file and no profiling until someone asks for them.
   Messages::Instance().dump_line_target = nullptr;
   interpreter.profiler = nullptr;
@@ -32,7 +32,7 @@ std::vector<std::string> VirtualMachine::SplitParameters(std::string_view text) 
 int32_t VirtualMachine::CreateParameterList(const std::vector<std::string>& words) {
   const int32_t count = static_cast<int32_t>(words.size());
   int32_t list = state.arrays.CreateArray(NESTED_FLAG | CHAR, 1, count);
-  CVorlaArray* array = list ? state.arrays.FindArray(list) : nullptr;
+  ArrayRecord* array = list ? state.arrays.FindArray(list) : nullptr;
   if (!array) return 0;
   for (int32_t i = 1; i <= count; ++i) {
     int32_t word = state.arrays.CreateString(words[static_cast<size_t>(i - 1)]);

@@ -13,7 +13,7 @@
 
 namespace vorlax {
 
-class DebugController;
+class DebugHooks;
 
 // The descriptors the machine looks for in the boot class.
 inline constexpr char kBootWithParameters[] = "boot(C[[)V";
@@ -35,8 +35,8 @@ class VirtualMachine {
   VmState state;
   Interpreter interpreter;
 
-  // Prepares the interpreter; `controller` is the debugger (null without).
-  void InitVM(DebugController* controller);
+  // Prepares the interpreter; `debugger` is the debugger's hooks (null without).
+  void InitVM(DebugHooks* debugger);
   // Starts the boot script of class `name` ("Main" when absent) with the
   // words of `parameters` as its parameter list. The boot thread's handle,
   // 0 when the boot script already ended, -1 when no boot script was found.

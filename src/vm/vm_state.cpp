@@ -1,7 +1,7 @@
 #include "vm/vm_state.h"
 
-#include "host/messages.h"
-#include "platform/format.h"
+#include "messages/messages.h"
+#include "text/format.h"
 
 namespace vorlax {
 
@@ -25,7 +25,7 @@ void VmState::MarkValue(const Value& value, const char* place) {
     return;
   }
   if (!(value.type & ARRAY_FLAG)) return;
-  CVorlaArray* array = arrays.FindArray(value.payload);
+  ArrayRecord* array = arrays.FindArray(value.payload);
   if (!array) {
     if (collector_log) LogPlain("Deleted Array %d found %s\n", value.payload, place);
     return;
@@ -39,17 +39,17 @@ void VmState::TraceMarkedArrays() {
   while (!marked_arrays_.empty()) {
     int32_t handle = marked_arrays_.back();
     marked_arrays_.pop_back();
-    if (const CVorlaArray* array = arrays.FindArray(handle)) MarkArrayElements(*array);
+    if (const ArrayRecord* array = arrays.FindArray(handle)) MarkArrayElements(*array);
   }
 }
 
 void VmState::ClearArrayMarks() {
   const auto& table = arrays.table();
   for (int32_t slot = 1; slot < table.slot_count(); ++slot)
-    if (CVorlaArray* array = table.AtSlot(slot)) array->mark = false;
+    if (ArrayRecord* array = table.AtSlot(slot)) array->mark = false;
 }
 
-void VmState::MarkArrayElements(const CVorlaArray& array) {
+void VmState::MarkArrayElements(const ArrayRecord& array) {
   ValueType type = array.element_type;
   bool structures = !(type & ARRAY_FLAG) && BaseCode(type) == STRUCT;
   if (!structures && type != OBJECT && !(type & ARRAY_FLAG)) return;

@@ -23,7 +23,7 @@ class VmState {
   VmState(const VmState&) = delete;
   VmState& operator=(const VmState&) = delete;
 
-  // Debug mode: a DebugController exists. Changes descriptions and shows
+  // Debug mode: a debugger exists. Changes descriptions and shows
   // some warnings.
   bool debug_mode = false;
   // The collector's logging (the debugger's GC_LOG flag).
@@ -59,7 +59,7 @@ class VmState {
   void ClearArrayMarks();
 
  private:
-  void MarkArrayElements(const CVorlaArray& array);
+  void MarkArrayElements(const ArrayRecord& array);
 
   std::vector<int32_t> marked_arrays_;
 };

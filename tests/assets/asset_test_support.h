@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/pack_writer.h"
-#include "host/messages.h"
-#include "support/scratch_folder.h"
+#include "tbpack/pack_writer.h"
+#include "messages/messages.h"
+#include "support/temp_folder.h"
 
 namespace vorlax::testing {
 
@@ -105,8 +105,8 @@ class AssetFolderTest : public ::testing::Test {
     ASSERT_TRUE(writer.Close());
   }
 
-  vorlax::test_support::ScratchFolder scratch_{"vorlax-assets"};
-  const std::filesystem::path& folder_ = scratch_.path();
+  vorlax::testing::TempFolder scratch_{"vorlax-assets"};
+  const std::filesystem::path folder_{scratch_.path()};
   std::filesystem::path previous_;
   CaptureSink sink_;
 };

@@ -8,7 +8,7 @@
 
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
-#include "host/messages.h"
+#include "messages/messages.h"
 
 namespace vorlax::testing {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/class_file.h"
 #include "vm/opcodes.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "prefs/ckavu_prefs.h"
+#include "prefs/prefs_document.h"
 #include "prefs/quick_read.h"
 #include "prefs/simple_ini.h"
 
 namespace {
 
-void WalkSections(vorlax::CKavuPrefs& prefs) {
+void WalkSections(vorlax::PrefsDocument& prefs) {
   // Visit every section reachable from the root by its path, and every line.
   for (int guard = 0; guard < 64; ++guard) {
     std::optional<std::string> line = prefs.NextLine();
@@ -31,13 +31,13 @@ void WalkSections(vorlax::CKavuPrefs& prefs) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  vorlax::CKavuPrefs first;
+  vorlax::PrefsDocument first;
   first.LoadMemory(bytes);
   std::string text = first.ToText();
 
   // Whatever the input, the written text is well formed and writes itself
   // back unchanged.
-  vorlax::CKavuPrefs second;
+  vorlax::PrefsDocument second;
   if (second.LoadMemory(text) != vorlax::PrefsError::kOk) std::abort();
   if (second.ToText() != text) std::abort();
 

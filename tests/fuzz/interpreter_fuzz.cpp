@@ -28,8 +28,8 @@
 #include "assets/asset_manager.h"
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
-#include "host/messages.h"
-#include "platform/format.h"
+#include "messages/messages.h"
+#include "text/format.h"
 #include "vasm/vasm.h"
 #include "vm/interpreter.h"
 

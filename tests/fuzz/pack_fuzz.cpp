@@ -10,13 +10,13 @@
 
 #include "assets/asset_manager.h"
 #include "assets/pack_scan.h"
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 // One pack file for the whole run, in a folder removed when the run ends.
 const std::string& PackPath() {
-  static const vorlax::test_support::ScratchFolder folder("vorlax-pack-fuzz");
+  static const vorlax::testing::TempFolder folder("vorlax-pack-fuzz");
   static const std::string path = (folder.path() / "fuzz-000000.tb").string();
   return path;
 }

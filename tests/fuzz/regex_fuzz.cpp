@@ -1,4 +1,4 @@
-// fuzz-links: vorlax_platform
+// fuzz-links: vorlax_text
 // Patterns and subjects come from scripts: any bytes must compile or fail
 // cleanly, match without reading outside either text, and finish.
 #include <cstddef>
@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regex.h"
-#include "platform/regex_cache.h"
+#include "text/regex.h"
+#include "text/regex_cache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view subject = split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
 
   std::string error;
-  std::unique_ptr<vorlax::platform::CompiledPattern> compiled = vorlax::platform::CompilePattern(pattern, &error);
+  std::unique_ptr<vorlax::CompiledPattern> compiled = vorlax::CompilePattern(pattern, &error);
   if (!compiled && error.empty()) std::abort();
 
-  vorlax::platform::RegexCache cache;
+  vorlax::RegexCache cache;
   {
     // The subject is gone before the groups are read.
     std::string copy(subject);
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::string> text = cache.GroupText(k);
     bool expected = k >= 0 && k < groups;
     if (text.has_value() != expected) std::abort();
-    if (text && text->size() > vorlax::platform::kRegexMaxGroupText) std::abort();
+    if (text && text->size() > vorlax::kRegexMaxGroupText) std::abort();
   }
   // A second match reuses the cached pattern and must agree with the first.
   if (compiled) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "assets/pack_writer.h"
-#include "host/temp_folder.h"
+#include "tbpack/pack_writer.h"
+#include "support/temp_folder.h"
 
 namespace vorlax {
 namespace {

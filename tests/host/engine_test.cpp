@@ -5,9 +5,9 @@
 #include <deque>
 #include <memory>
 
-#include "assets/pack_writer.h"
-#include "host/messages.h"
-#include "host/temp_folder.h"
+#include "tbpack/pack_writer.h"
+#include "messages/messages.h"
+#include "support/temp_folder.h"
 #include "platform/paths.h"
 #include "host/class_files.h"
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "assets/pack_writer.h"
+#include "tbpack/pack_writer.h"
 #include "host/class_files.h"
-#include "host/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/instance_lock.h"
 
 extern char** environ;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "host/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/paths.h"
 
 namespace vorlax {

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "platform/test_folder.h"
+#include "platform/scoped_state.h"
+#include "support/temp_folder.h"
 
 namespace vorlax {
 namespace {
 
-using testing::TestFolder;
+using testing::TempFolder;
 
 // Every reading test runs on a memory stream and on a disk file holding the
 // same bytes.
@@ -40,7 +41,7 @@ class StreamReadTest : public ::testing::TestWithParam<Kind> {
     return lines;
   }
 
-  TestFolder folder_;
+  TempFolder folder_;
   std::string bytes_;
   FileStream stream_;
 };
@@ -139,13 +140,13 @@ TEST_P(StreamReadTest, ReadCountsAndFailsOnlyWhenNothingIsRead) {
 TEST_P(StreamReadTest, SizeAndTell) {
   Open("0123456789");
   EXPECT_EQ(stream_.Size(), 10);
-  EXPECT_EQ(stream_.Seek(3, kSeekStart), 3);
-  EXPECT_EQ(stream_.Seek(2, kSeekCurrent), 5);
+  EXPECT_EQ(stream_.Seek(3, SeekOrigin::kStart), 3);
+  EXPECT_EQ(stream_.Seek(2, SeekOrigin::kCurrent), 5);
   EXPECT_EQ(stream_.Tell(), 5);
   EXPECT_EQ(stream_.ReadBits(8), static_cast<uint32_t>('5'));
-  EXPECT_EQ(stream_.Seek(-1, kSeekStart), -1);  // before the start: refused
+  EXPECT_EQ(stream_.Seek(-1, SeekOrigin::kStart), -1);  // before the start: refused
   EXPECT_EQ(stream_.Tell(), 6);
-  EXPECT_EQ(stream_.Seek(0, 7), -1);  // unknown origin
+  EXPECT_EQ(stream_.Seek(0, static_cast<SeekOrigin>(7)), -1);  // unknown origin
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, StreamReadTest, ::testing::Values(Kind::kMemory, Kind::kDisk),
@@ -154,17 +155,17 @@ INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, StreamReadTest, ::testing::Values(Kind::
 // From the end, a disk file adds the distance to the size and a memory stream
 // takes it from the last index.
 TEST(FileStreamSeek, FromTheEndDiffersBetweenDiskAndMemory) {
-  TestFolder folder;
+  TempFolder folder;
   const std::string bytes = "0123456789";
   FileStream memory;
   ASSERT_TRUE(memory.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), 10, kModeRead));
   FileStream disk;
   ASSERT_TRUE(disk.Open(nullptr, folder.Write("ten", bytes).c_str(), kModeRead));
 
-  EXPECT_EQ(memory.Seek(0, kSeekEnd), 9);
-  EXPECT_EQ(disk.Seek(0, kSeekEnd), 10);
-  EXPECT_EQ(memory.Seek(2, kSeekEnd), 7);
-  EXPECT_EQ(disk.Seek(-2, kSeekEnd), 8);
+  EXPECT_EQ(memory.Seek(0, SeekOrigin::kEnd), 9);
+  EXPECT_EQ(disk.Seek(0, SeekOrigin::kEnd), 10);
+  EXPECT_EQ(memory.Seek(2, SeekOrigin::kEnd), 7);
+  EXPECT_EQ(disk.Seek(-2, SeekOrigin::kEnd), 8);
   memory.SeekEnd();
   disk.SeekEnd();
   EXPECT_EQ(memory.Tell(), 9);
@@ -182,14 +183,14 @@ TEST(FileStreamMemory, NeverReadsOutsideItsBlock) {
   ASSERT_TRUE(stream.OpenMemory(block, 4, kModeRead));
   char out[16];
   for (int64_t position : {int64_t{4}, int64_t{100}, int64_t{1} << 40}) {
-    EXPECT_EQ(stream.Seek(position, kSeekStart), position);
+    EXPECT_EQ(stream.Seek(position, SeekOrigin::kStart), position);
     EXPECT_EQ(stream.Read(out, 16), 0);
     EXPECT_EQ(stream.ReadLine(), nullptr);
   }
-  EXPECT_EQ(stream.Seek(-3, kSeekEnd), 6);  // past the end, from the last index
+  EXPECT_EQ(stream.Seek(-3, SeekOrigin::kEnd), 6);  // past the end, from the last index
   EXPECT_EQ(stream.Read(out, 16), 0);
-  EXPECT_EQ(stream.Seek(INT64_MIN, kSeekEnd), -1);
-  EXPECT_EQ(stream.Seek(2, kSeekStart), 2);
+  EXPECT_EQ(stream.Seek(INT64_MIN, SeekOrigin::kEnd), -1);
+  EXPECT_EQ(stream.Seek(2, SeekOrigin::kStart), 2);
   EXPECT_EQ(stream.Read(out, 16), 2);
   EXPECT_EQ(std::string(out, 2), "cd");
 }
@@ -234,7 +235,7 @@ TEST(FileStreamMemory, EachStreamHasItsOwnLineBuffer) {
 
 class FileStreamDiskTest : public ::testing::Test {
  protected:
-  TestFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_F(FileStreamDiskTest, WriteTextTurnsEveryLineEndIntoCrLf) {
@@ -244,7 +245,7 @@ TEST_F(FileStreamDiskTest, WriteTextTurnsEveryLineEndIntoCrLf) {
   EXPECT_EQ(stream.WriteText("a\nb\rc\r\nd%s", "\n\n"), 14);
   EXPECT_EQ(stream.WriteTextString("e\r\rf"), 6);
   stream.Close();
-  EXPECT_EQ(TestFolder::Read(path), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf");
+  EXPECT_EQ(TempFolder::ReadFile(path), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf");
 }
 
 TEST_F(FileStreamDiskTest, WriteTextCutsAt1023ButWriteTextStringDoesNot) {
@@ -255,7 +256,7 @@ TEST_F(FileStreamDiskTest, WriteTextCutsAt1023ButWriteTextStringDoesNot) {
   EXPECT_EQ(stream.WriteText("%s", text.c_str()), 1023);
   EXPECT_EQ(stream.WriteTextString(text), 2000);
   stream.Close();
-  EXPECT_EQ(TestFolder::Read(path).size(), 3023u);
+  EXPECT_EQ(TempFolder::ReadFile(path).size(), 3023u);
 }
 
 TEST_F(FileStreamDiskTest, WriteBitsAndReadBackInReadWriteMode) {
@@ -275,7 +276,7 @@ TEST_F(FileStreamDiskTest, WriteBitsAndReadBackInReadWriteMode) {
   EXPECT_EQ(stream.Tell(), 3);
   EXPECT_EQ(stream.ReadBits(32), 0xDEADBEEFu);
   stream.Close();
-  EXPECT_EQ(TestFolder::Read(path), std::string("\xAB\x78\x56\xEF\xBE\xAD\xDE", 7));
+  EXPECT_EQ(TempFolder::ReadFile(path), std::string("\xAB\x78\x56\xEF\xBE\xAD\xDE", 7));
 }
 
 TEST_F(FileStreamDiskTest, ModesOfOpen) {

@@ -8,17 +8,18 @@
 #include "platform/file_io.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
-#include "platform/test_folder.h"
+#include "platform/scoped_state.h"
+#include "support/temp_folder.h"
 
 namespace vorlax {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestFolder;
+using testing::TempFolder;
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  TestFolder folder_;
+  TempFolder folder_;
 };
 
 // Games are written on case-insensitive file systems: their paths name
@@ -99,13 +100,13 @@ TEST_F(FileSystemTest, CopyOverwritesAndKeepsTheTime) {
   fs::last_write_time(from, past);
 
   ASSERT_TRUE(CopyFile(from, to));
-  EXPECT_EQ(TestFolder::Read(to), "source bytes");
+  EXPECT_EQ(TempFolder::ReadFile(to), "source bytes");
   EXPECT_EQ(fs::last_write_time(to), past);
   EXPECT_EQ(ModificationTime(to), ModificationTime(from));
 
   EXPECT_FALSE(CopyFile(from, from));  // would destroy the source
   EXPECT_FALSE(CopyFile(folder_ / "FROM.BIN", from));
-  EXPECT_EQ(TestFolder::Read(from), "source bytes");
+  EXPECT_EQ(TempFolder::ReadFile(from), "source bytes");
   EXPECT_FALSE(CopyFile(folder_ / "missing", to));
   EXPECT_FALSE(CopyFile(folder_.path(), folder_ / "copy_of_folder"));
 }
@@ -114,13 +115,13 @@ TEST_F(FileSystemTest, MoveRenamesButNeverReplaces) {
   std::string a = folder_.Write("a.txt", "A");
   std::string b = folder_.Write("b.txt", "B");
   EXPECT_FALSE(MoveFile(a, b));
-  EXPECT_EQ(TestFolder::Read(b), "B");
+  EXPECT_EQ(TempFolder::ReadFile(b), "B");
   ASSERT_TRUE(MoveFile(a, folder_ / "c.txt"));
   EXPECT_FALSE(fs::exists(a));
-  EXPECT_EQ(TestFolder::Read(folder_ / "c.txt"), "A");
+  EXPECT_EQ(TempFolder::ReadFile(folder_ / "c.txt"), "A");
   // Only the letter case changes: the entry takes the new name.
   ASSERT_TRUE(MoveFile(folder_ / "c.txt", folder_ / "C.TXT"));
-  EXPECT_EQ(TestFolder::Read(folder_ / "C.TXT"), "A");
+  EXPECT_EQ(TempFolder::ReadFile(folder_ / "C.TXT"), "A");
   EXPECT_FALSE(fs::exists(folder_ / "c.txt"));
   EXPECT_FALSE(MoveFile(folder_ / "missing", folder_ / "d.txt"));
 }
@@ -202,8 +203,8 @@ TEST_F(FileSystemTest, RecycleFileMovesIntoTheTrash) {
   std::string first = folder_.Write("docs/My Notes.txt", "first");
   ASSERT_TRUE(RecycleFile(folder_ / "DOCS\\my notes.txt"));
   EXPECT_FALSE(fs::exists(first));
-  EXPECT_EQ(TestFolder::Read(folder_ / "data/Trash/files/My Notes.txt"), "first");
-  std::string info = TestFolder::Read(folder_ / "data/Trash/info/My Notes.txt.trashinfo");
+  EXPECT_EQ(TempFolder::ReadFile(folder_ / "data/Trash/files/My Notes.txt"), "first");
+  std::string info = TempFolder::ReadFile(folder_ / "data/Trash/info/My Notes.txt.trashinfo");
   EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
   EXPECT_NE(info.find("Path=" + folder_.path() + "/docs/My%20Notes.txt\n"), std::string::npos) << info;
   EXPECT_NE(info.find("\nDeletionDate=2"), std::string::npos) << info;
@@ -211,8 +212,8 @@ TEST_F(FileSystemTest, RecycleFileMovesIntoTheTrash) {
   // A second file of the same name gets a name of its own.
   folder_.Write("docs/My Notes.txt", "second");
   ASSERT_TRUE(RecycleFile(folder_ / "docs/My Notes.txt"));
-  EXPECT_EQ(TestFolder::Read(folder_ / "data/Trash/files/My Notes.txt"), "first");
-  EXPECT_EQ(TestFolder::Read(folder_ / "data/Trash/files/My Notes.txt.2"), "second");
+  EXPECT_EQ(TempFolder::ReadFile(folder_ / "data/Trash/files/My Notes.txt"), "first");
+  EXPECT_EQ(TempFolder::ReadFile(folder_ / "data/Trash/files/My Notes.txt.2"), "second");
   EXPECT_TRUE(fs::exists(folder_ / "data/Trash/info/My Notes.txt.2.trashinfo"));
 
   EXPECT_FALSE(RecycleFile(folder_ / "docs/missing"));

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_folder.h"
+#include "support/temp_folder.h"
 
 namespace vorlax {
 namespace {
 
 TEST(InstanceLock, OnlyOneHolderAtATime) {
-  testing::TestFolder folder;
+  testing::TempFolder folder;
   const std::string path = folder / "Game.lock";
   InstanceLock first;
   ASSERT_TRUE(first.Acquire(path));
@@ -26,7 +26,7 @@ TEST(InstanceLock, OnlyOneHolderAtATime) {
 }
 
 TEST(InstanceLock, ReleasedByTheDestructor) {
-  testing::TestFolder folder;
+  testing::TempFolder folder;
   const std::string path = folder / "Game.lock";
   { InstanceLock scoped; ASSERT_TRUE(scoped.Acquire(path)); }
   InstanceLock next;
@@ -34,7 +34,7 @@ TEST(InstanceLock, ReleasedByTheDestructor) {
 }
 
 TEST(InstanceLock, UncreatableFileIsAnError) {
-  testing::TestFolder folder;
+  testing::TempFolder folder;
   InstanceLock lock;
   EXPECT_FALSE(lock.Acquire(folder / "missing/folder/Game.lock"));
   EXPECT_TRUE(lock.IsError());

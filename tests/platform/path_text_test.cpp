@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 namespace vorlax {
 namespace {
@@ -103,7 +103,7 @@ TEST(WildcardMatch, StarQuestionAndCase) {
       {"*x", "", false},            {"main.zcl", "MAIN.ZCL", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
   }
 }
 

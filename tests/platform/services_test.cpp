@@ -14,13 +14,14 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/posix/mounts.h"
-#include "platform/test_folder.h"
+#include "platform/scoped_state.h"
+#include "support/temp_folder.h"
 
 namespace vorlax {
 namespace {
 
 using testing::ScopedEnvironment;
-using testing::TestFolder;
+using testing::TempFolder;
 
 TEST(MessagePump, CallsThePumpThenTheIdleHook) {
   int idle_calls = 0;
@@ -85,7 +86,7 @@ TEST(Environment, VariablesSetReadAndRemoved) {
 }
 
 TEST(Environment, ExecutablePathIsTheInvokedNameMadeAbsolute) {
-  TestFolder folder;
+  TempFolder folder;
   testing::ScopedCurrentFolder current(folder.path());
   const std::string here = CurrentFolder();
   // A link named after a game keeps its own name: nothing is resolved.
@@ -109,7 +110,7 @@ TEST(Environment, ExecutablePathIsTheInvokedNameMadeAbsolute) {
 }
 
 TEST(Environment, PerUserFolders) {
-  TestFolder folder;
+  TempFolder folder;
   {
     ScopedEnvironment data_home("XDG_DATA_HOME", folder / "deep/data");
     EXPECT_EQ(UserDataFolder(), folder / "deep/data");
@@ -139,7 +140,7 @@ TEST(Environment, PerUserFolders) {
 
 TEST(DynamicLibrary, LoadsOnlyFromTheGivenPath) {
   EXPECT_EQ(SharedLibraryFileName("plume"), "libplume.so");
-  TestFolder folder;
+  TempFolder folder;
   testing::ScopedCurrentFolder current(folder.path());
   DynamicLibrary library;
   // A bare name is not looked for along the search path.
@@ -208,7 +209,7 @@ namespace vorlax {
 namespace {
 
 TEST(Processes, CommandLinesRunThroughTheInterpreterAndGiveTheirExitStatus) {
-  testing::TestFolder folder;
+  testing::TempFolder folder;
   std::string marker = folder / "ran.txt";
   EXPECT_EQ(RunCommandLine("echo hello > '" + marker + "'; exit 7"), 7);
   EXPECT_TRUE(FileExists(marker));
@@ -231,7 +232,7 @@ TEST(Processes, SplitCommandLineGroupsQuotedBlanks) {
 }
 
 TEST(Processes, StartProcessRunsTheProgramDirectlyWithoutAShell) {
-  testing::TestFolder folder;
+  testing::TempFolder folder;
   std::string created = folder / "made by touch";
   // The blank inside the quoted name must reach the program as one argument.
   ASSERT_TRUE(StartProcess("touch \"" + created + "\""));

@@ -1,11 +1,11 @@
-// Editing a CKavuPrefs document in memory: paths, get and set, sections,
+// Editing a PrefsDocument document in memory: paths, get and set, sections,
 // raw lines, iteration, and the error code of every operation.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include "prefs/ckavu_prefs.h"
+#include "prefs/prefs_document.h"
 #include "prefs_test_util.h"
 
 namespace vorlax {
@@ -18,7 +18,7 @@ constexpr const char* kTree = "[A\n[B\nk=ab\n]\nk=a\n]\n[C]\nk=c\n";
 class PrefsEditTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(prefs_.LoadMemory(kTree), PrefsError::kOk); }
-  CKavuPrefs prefs_;
+  PrefsDocument prefs_;
 };
 
 struct PathCase {
@@ -61,7 +61,7 @@ TEST_F(PrefsEditTest, GetGivesTheDefaultWithErrorFour) {
 }
 
 TEST(PrefsNoRootTest, EveryOperationOnADocumentWithoutRootGivesErrorThree) {
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   EXPECT_EQ(prefs.Get("A", "k", "d"), "d");
   EXPECT_EQ(prefs.LastError(), PrefsError::kNoSection);
   EXPECT_EQ(prefs.GetInteger("A", "k", 5), 5);
@@ -156,7 +156,7 @@ TEST_F(PrefsEditTest, UnusualButStorableTextIsAccepted) {
   EXPECT_EQ(prefs_.Set("/S;x", "]k", "[v]"), PrefsError::kOk);
   EXPECT_EQ(prefs_.Set("/ sp ", "", "empty name"), PrefsError::kOk);
   std::string text = prefs_.ToText();
-  CKavuPrefs again;
+  PrefsDocument again;
   ASSERT_EQ(again.LoadMemory(text), PrefsError::kOk);
   EXPECT_EQ(again.Get("/[S", "[k", ""), "a=b");
   EXPECT_EQ(again.Get("/S;x", "]k", ""), "[v]");
@@ -263,7 +263,7 @@ TEST_F(PrefsEditTest, NewEmptyAndCloseKeepOrForgetTheRightThings) {
   prefs_.Set("/C", "k", "changed");
   EXPECT_EQ(prefs_.NewEmpty(), PrefsError::kOk);
   EXPECT_EQ(prefs_.ToText(), "");
-  EXPECT_EQ(prefs_.Path(), CKavuPrefs::kMemoryPath);
+  EXPECT_EQ(prefs_.Path(), PrefsDocument::kMemoryPath);
   EXPECT_TRUE(prefs_.IsFromMemory());
   EXPECT_TRUE(prefs_.IsScrambled());
 

@@ -1,9 +1,9 @@
-// Reading CKavuPrefs text and writing it back.
+// Reading PrefsDocument text and writing it back.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "prefs/ckavu_prefs.h"
+#include "prefs/prefs_document.h"
 #include "prefs_test_util.h"
 
 namespace vorlax {
@@ -22,7 +22,7 @@ class ParseTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, BuildsTheTree) {
   const ParseCase& c = GetParam();
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   EXPECT_EQ(prefs.LoadMemory(c.text), c.error);
   EXPECT_EQ(prefs.LastError(), c.error);
   EXPECT_EQ(prefs.ParseFailed(), c.error != PrefsError::kOk);
@@ -61,20 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.label); });
 
 TEST(PrefsWriteTest, FiveLineExampleIsWrittenInItsNormalForm) {
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   prefs.LoadMemory("[A]\r\nx=1\r\n[B\r\n  y = 2\r\n]\r\n");
   EXPECT_EQ(prefs.ToText(), "[A]\nx=1\n[B\n  y=2\n]\n");
 }
 
 TEST(PrefsWriteTest, IndentsTwoSpacesPerLevelAndKeepsRawLinesAsTheyWere) {
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   prefs.LoadMemory("top=0\n; lead\n[A\n k=1\n   ; raw\n[B\n[C\nd=4\n]\n]\n]\n");
   EXPECT_EQ(prefs.ToText(),
             "top=0\n; lead\n[A\n  k=1\n   ; raw\n  [B\n    [C\n      d=4\n    ]\n  ]\n]\n");
 }
 
 TEST(PrefsWriteTest, FlatSectionThatReceivedASubsectionIsWrittenNested) {
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   prefs.LoadMemory("[A]\nx=1\n[Z]\nz=9\n");
   ASSERT_EQ(prefs.MakeSection("A/S"), PrefsError::kOk);
   ASSERT_EQ(prefs.Set("A/S", "y", "2"), PrefsError::kOk);
@@ -82,18 +82,18 @@ TEST(PrefsWriteTest, FlatSectionThatReceivedASubsectionIsWrittenNested) {
 }
 
 TEST(PrefsWriteTest, TopLevelKeyAfterAFlatSectionIsNotReadBackIntoIt) {
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   prefs.LoadMemory("[A]\nx=1\n");
   ASSERT_EQ(prefs.Set("/", "z", "3"), PrefsError::kOk);
   std::string text = prefs.ToText();
   EXPECT_EQ(text, "[A\n  x=1\n]\nz=3\n");
-  CKavuPrefs again;
+  PrefsDocument again;
   again.LoadMemory(text);
   EXPECT_EQ(DescribeTree(*again.Root()), "A{x=1;}z=3;");
 }
 
 TEST(PrefsWriteTest, DeletedSectionsAreNotWritten) {
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   prefs.LoadMemory("[A]\nx=1\n[B\ny=2\n]\n[C]\nz=3\n");
   ASSERT_EQ(prefs.DeleteSection("B"), PrefsError::kOk);
   EXPECT_EQ(prefs.ToText(), "[A]\nx=1\n[C]\nz=3\n");
@@ -103,7 +103,7 @@ TEST(PrefsWriteTest, LongLinesAreWrittenWhole) {
   std::string value(5000, 'v');
   std::string raw(3000, 'r');
   std::string name(2000, 'S');
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   prefs.LoadMemory("k=" + value + "\n" + raw + "\n[" + name + "\n]\n");
   EXPECT_EQ(prefs.ToText(), "k=" + value + "\n" + raw + "\n[" + name + "\n]\n");
   EXPECT_EQ(prefs.Get(nullptr, "k", ""), value);
@@ -119,10 +119,10 @@ TEST(PrefsWriteTest, TextRoundTripsToTheSameTree) {
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    CKavuPrefs first;
+    PrefsDocument first;
     first.LoadMemory(text);
     std::string written = first.ToText();
-    CKavuPrefs second;
+    PrefsDocument second;
     EXPECT_EQ(second.LoadMemory(written), PrefsError::kOk);
     EXPECT_EQ(DescribeTree(*second.Root()), DescribeTree(*first.Root()));
     EXPECT_EQ(second.ToText(), written);
@@ -133,7 +133,7 @@ TEST(PrefsParseTest, NestingIsLimited) {
   std::string deep;
   for (int i = 0; i < kMaxSectionDepth; ++i) deep += "[s\n";
   deep += "k=1\n";
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   EXPECT_EQ(prefs.LoadMemory(deep), PrefsError::kOk);
   std::string path(kMaxSectionDepth * 2, '/');
   for (int i = 0; i < kMaxSectionDepth; ++i) path[i * 2 + 1] = 's';
@@ -146,7 +146,7 @@ TEST(PrefsParseTest, NestingIsLimited) {
 
 TEST(PrefsParseTest, BinaryGarbageIsKeptByteForByte) {
   const std::string garbage("ab\0cd\xff\xfe\rxy\x80\n\0\0\n[\x03", 17);
-  CKavuPrefs prefs;
+  PrefsDocument prefs;
   EXPECT_EQ(prefs.LoadMemory(garbage), PrefsError::kOk);
   EXPECT_EQ(prefs.ToText(), std::string("ab\0cd\xff\xfe\nxy\x80\n\0\0\n[\x03\n]\n", 20));
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "prefs/prefs_node.h"
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace vorlax::test {
 
@@ -33,18 +33,6 @@ inline std::string DescribeTree(const PrefsNode& section) {
   }
   return out;
 }
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() : folder_("vorlax-prefs") {}
-
-  std::string File(const std::string& name) const { return (folder_.path() / name).string(); }
-  const std::filesystem::path& Path() const { return folder_.path(); }
-
- private:
-  vorlax::test_support::ScratchFolder folder_;
-};
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -86,17 +86,17 @@ TEST(SimpleIniTest, MemoryIsReadOnlyWithinItsSize) {
 }
 
 TEST(SimpleIniTest, OpenFile) {
-  test::TempFolder folder;
+  testing::TempFolder folder;
   SimpleIni ini;
-  EXPECT_FALSE(ini.OpenFile(folder.File("BootOptions.ini")));
+  EXPECT_FALSE(ini.OpenFile((folder / "BootOptions.ini")));
   EXPECT_FALSE(ini.IsOpen());
   EXPECT_EQ(ini.GetText("General", "BootClass", "Main"), "Main");
 
-  test::WriteBytes(folder.File("BootOptions.ini"), "[General]\r\nBootClass=Intro\r\nCoreDump=1\r\n");
-  ASSERT_TRUE(ini.OpenFile(folder.File("BootOptions.ini")));
+  test::WriteBytes((folder / "BootOptions.ini"), "[General]\r\nBootClass=Intro\r\nCoreDump=1\r\n");
+  ASSERT_TRUE(ini.OpenFile((folder / "BootOptions.ini")));
   EXPECT_EQ(ini.GetText("General", "BootClass", "Main"), "Intro");
   EXPECT_EQ(ini.GetInteger("General", "CoreDump", 0), 1);
-  EXPECT_FALSE(ini.OpenFile(folder.Path().string()));
+  EXPECT_FALSE(ini.OpenFile(folder.path()));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "vm/array_store.h"
 
-#include "platform/format.h"
+#include "text/format.h"
 
 #include "vm_test_support.h"
 
@@ -31,7 +31,7 @@ TEST_F(ArrayAccessTest, CreationSizesElementsByType) {
       {ARRAY_FLAG | StructType(2), ARRAY_FLAG | StructType(2), 4, 0},
   };
   for (const Case& c : cases) {
-    CVorlaArray& array = Array(arrays.CreateArray(c.type, -2, 2));
+    ArrayRecord& array = Array(arrays.CreateArray(c.type, -2, 2));
     EXPECT_EQ(array.element_type, c.element_type) << std::hex << c.type;
     EXPECT_EQ(array.element_size, c.element_size) << std::hex << c.type;
     EXPECT_EQ(array.struct_words, c.struct_words) << std::hex << c.type;
@@ -73,7 +73,7 @@ TEST_F(ArrayAccessTest, CreationRefusesSizesThatCannotBeAllocated) {
 
 TEST_F(ArrayAccessTest, OutOfBoundsReadsAndWritesReportUnlessDefaulted) {
   int32_t handle = IntArray({10, 20, 30});
-  CVorlaArray& array = Array(handle);
+  ArrayRecord& array = Array(handle);
   EXPECT_EQ(arrays.GetElement(array, 4), 0);
   arrays.SetElement(array, 0, 5);
   EXPECT_EQ(Errors(), (Strings{"Get 4000001[4] out of bounds dimmed[1..3]",
@@ -86,13 +86,13 @@ TEST_F(ArrayAccessTest, OutOfBoundsReadsAndWritesReportUnlessDefaulted) {
 }
 
 TEST_F(ArrayAccessTest, OneByteElementsReadUnsignedByIndexAndSignedByKey) {
-  CVorlaArray& bytes = Array(arrays.CreateArray(BYTE, 1, 2));
+  ArrayRecord& bytes = Array(arrays.CreateArray(BYTE, 1, 2));
   arrays.SetElement(bytes, 1, 200);
   arrays.SetElement(bytes, 2, 0x1234);  // the low 8 bits
   EXPECT_EQ(arrays.GetElement(bytes, 1), 200);
   EXPECT_EQ(arrays.GetElement(bytes, 2), 0x34);
 
-  CVorlaArray& keyed = Array(arrays.CreateIntKeyArray(BYTE));
+  ArrayRecord& keyed = Array(arrays.CreateIntKeyArray(BYTE));
   arrays.SetElement(keyed, 77, 200);  // an integer-key array's index is a key
   EXPECT_EQ(arrays.GetElement(keyed, 77), -56);
   EXPECT_EQ(arrays.GetByIntKey(keyed, 77), -56);
@@ -101,14 +101,14 @@ TEST_F(ArrayAccessTest, OneByteElementsReadUnsignedByIndexAndSignedByKey) {
   EXPECT_EQ(arrays.GetByTextKey(bytes, "K"), -1);
   EXPECT_EQ(arrays.GetElement(bytes, 3), 255);
 
-  CVorlaArray& text = Array(arrays.CreateString("\xE9"));
+  ArrayRecord& text = Array(arrays.CreateString("\xE9"));
   EXPECT_EQ(arrays.GetElement(text, 1), 0xE9);
   EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(ArrayAccessTest, TextKeysIgnoreCaseAndAppendElements) {
   int32_t handle = IntArray({1});
-  CVorlaArray& array = Array(handle);
+  ArrayRecord& array = Array(handle);
   arrays.SetByTextKey(array, "Key", 42);
   EXPECT_EQ(array.upper, 2);
   EXPECT_EQ(arrays.TextKeyIndex(array, "KEY"), 2);
@@ -126,7 +126,7 @@ TEST_F(ArrayAccessTest, TextKeysIgnoreCaseAndAppendElements) {
 }
 
 TEST_F(ArrayAccessTest, AKeyWhoseElementWasDeletedGetsANewElement) {
-  CVorlaArray& array = Array(IntArray({}));
+  ArrayRecord& array = Array(IntArray({}));
   arrays.SetByTextKey(array, "a", 1);
   arrays.DeleteUpper(array);
   EXPECT_EQ(arrays.GetByTextKey(array, "a"), 0);  // its index is past the bounds
@@ -138,7 +138,7 @@ TEST_F(ArrayAccessTest, AKeyWhoseElementWasDeletedGetsANewElement) {
 
 TEST_F(ArrayAccessTest, IntegerKeyArraysMapAnyIntegerToAnElement) {
   int32_t handle = arrays.CreateIntKeyArray(INT32);
-  CVorlaArray& array = Array(handle);
+  ArrayRecord& array = Array(handle);
   EXPECT_EQ(array.count(), 0);
   arrays.SetElement(array, -1000000, 5);
   arrays.SetByIntKey(array, 2000000000, 6);
@@ -154,7 +154,7 @@ TEST_F(ArrayAccessTest, IntegerKeyArraysMapAnyIntegerToAnElement) {
 
 TEST_F(ArrayAccessTest, TwoDimensionalArraysAddressRowsThenColumns) {
   int32_t handle = arrays.CreateArray2D(INT32, 0, 2, 1, 4);
-  CVorlaArray& grid = Array(handle);
+  ArrayRecord& grid = Array(handle);
   for (int32_t r = 0; r <= 2; ++r)
     for (int32_t c = 1; c <= 4; ++c) arrays.SetElement2D(grid, r, c, r * 10 + c);
   EXPECT_EQ(arrays.GetElement2D(grid, 2, 3), 23);
@@ -174,7 +174,7 @@ TEST_F(ArrayAccessTest, TwoDimensionalArraysAddressRowsThenColumns) {
 }
 
 TEST_F(ArrayAccessTest, MixedDimensionAccessIsReported) {
-  CVorlaArray& grid = Array(arrays.CreateArray2D(INT32, 1, 2, 1, 2));
+  ArrayRecord& grid = Array(arrays.CreateArray2D(INT32, 1, 2, 1, 2));
   arrays.SetElement2D(grid, 1, 2, 12);
   // One index on a two-dimensional array reads along the first row.
   EXPECT_EQ(arrays.GetElement(grid, 2), 12);
@@ -182,21 +182,21 @@ TEST_F(ArrayAccessTest, MixedDimensionAccessIsReported) {
   EXPECT_EQ(arrays.GetByTextKey(grid, "x"), 0);
   EXPECT_EQ(Errors(), Strings{"Accessing [n,n] as [\"\"]"});
 
-  CVorlaArray& line = Array(IntArray({1, 2}));
+  ArrayRecord& line = Array(IntArray({1, 2}));
   EXPECT_EQ(arrays.GetElement2D(line, 1, 1), 0);
   arrays.SetElement2D(line, 1, 1, 5);
   EXPECT_EQ(Errors(), (Strings{"Accessing [n] as [n,n]", "Accessing [n] as [n,n]"}));
   EXPECT_EQ(Elements(line.handle), (Ints{1, 2}));
 
   // A two-dimensional array without rows has nothing to read along.
-  CVorlaArray& empty = Array(arrays.CreateArray2D(INT32, 1, 0, 1, 3));
+  ArrayRecord& empty = Array(arrays.CreateArray2D(INT32, 1, 0, 1, 3));
   EXPECT_EQ(arrays.GetElement(empty, 2), 0);
   EXPECT_EQ(Errors(), Strings{"Accessing [n,n] as [n]"});
 }
 
 TEST_F(ArrayAccessTest, StructureElementsAreReachedByTheirWords) {
   int32_t handle = arrays.CreateArray(StructType(3), 1, 2);
-  CVorlaArray& array = Array(handle);
+  ArrayRecord& array = Array(handle);
   std::span<int32_t> second = arrays.WriteWords(array, 2);
   ASSERT_EQ(second.size(), 3u);
   second[0] = 7;
@@ -228,7 +228,7 @@ TEST_F(ArrayAccessTest, DeleteFreesAndReplaceKeepsTheHandle) {
   int32_t source = IntArray({7, 8, 9}, 0);
   arrays.LockArray(target, true);
   arrays.ReplaceArray(target, source);
-  CVorlaArray& replaced = Array(target);
+  ArrayRecord& replaced = Array(target);
   EXPECT_EQ(replaced.handle, target);
   EXPECT_EQ(replaced.lower, 0);
   EXPECT_EQ(Elements(target), (Ints{7, 8, 9}));
@@ -246,7 +246,7 @@ TEST_F(ArrayAccessTest, DeleteFreesAndReplaceKeepsTheHandle) {
 
 TEST_F(ArrayAccessTest, DescriptorPointsAtTheFirstElement) {
   int32_t handle = IntArray({3, 4});
-  CVorlaArray& array = Array(handle);
+  ArrayRecord& array = Array(handle);
   arrays.InsertLower(array, 2);  // makes front slack
   ArrayDescriptor descriptor = arrays.Describe(handle);
   EXPECT_EQ(descriptor.lower, 0);

@@ -12,7 +12,7 @@ class ArrayEditTest : public VmTest {
 
 TEST_F(ArrayEditTest, EndInsertionsKeepIndicesAndUseSlack) {
   int32_t handle = IntArray({1, 2, 3});
-  CVorlaArray& array = Array(handle);
+  ArrayRecord& array = Array(handle);
   arrays.InsertLower(array, 0);
   EXPECT_EQ(array.lower, 0);
   EXPECT_EQ(array.upper, 3);
@@ -73,7 +73,7 @@ TEST_F(ArrayEditTest, MiddleInsertionsClampTheIndex) {
 }
 
 TEST_F(ArrayEditTest, RemovingFromEmptyArraysGivesTheDefault) {
-  CVorlaArray& array = Array(IntArray({}));
+  ArrayRecord& array = Array(IntArray({}));
   EXPECT_EQ(arrays.DeleteLower(array), 0);
   arrays.SetOutOfBoundsDefault(array, -9);
   EXPECT_EQ(arrays.DeleteUpper(array), -9);
@@ -104,7 +104,7 @@ TEST_F(ArrayEditTest, DeleteRangeClampsAndCloses) {
 
 TEST_F(ArrayEditTest, DeleteRangeOnAKeyedArrayClearsOneKey) {
   int32_t handle = arrays.CreateIntKeyArray(INT32);
-  CVorlaArray& array = Array(handle);
+  ArrayRecord& array = Array(handle);
   arrays.SetByIntKey(array, 40, 4);
   arrays.SetByIntKey(array, 50, 5);
   arrays.SetOutOfBoundsDefault(array, -1);
@@ -118,7 +118,7 @@ TEST_F(ArrayEditTest, DeleteRangeOnAKeyedArrayClearsOneKey) {
 }
 
 TEST_F(ArrayEditTest, StructureRemovalsLeaveTheirWords) {
-  CVorlaArray& array = Array(arrays.CreateArray(StructType(2), 1, 0));
+  ArrayRecord& array = Array(arrays.CreateArray(StructType(2), 1, 0));
   const int32_t first[] = {1, 2};
   const int32_t second[] = {3, 4};
   arrays.InsertUpper(array, first);
@@ -160,22 +160,22 @@ TEST_F(ArrayEditTest, InsertArrayAddsEveryElementBeforeTheIndex) {
 }
 
 TEST_F(ArrayEditTest, FindValueAndValidIndex) {
-  CVorlaArray& array = Array(IntArray({5, 6, 5}, -1));
+  ArrayRecord& array = Array(IntArray({5, 6, 5}, -1));
   EXPECT_EQ(arrays.FindValue(array, 5), -1);
   EXPECT_EQ(arrays.FindValue(array, 6), 0);
   EXPECT_EQ(arrays.FindValue(array, 7), 0);
   EXPECT_EQ(arrays.IsValidIndex(array, 1), 1);
   EXPECT_EQ(arrays.IsValidIndex(array, 2), 0);
-  CVorlaArray& bytes = Array(arrays.CreateArray(BYTE, 1, 1));
+  ArrayRecord& bytes = Array(arrays.CreateArray(BYTE, 1, 1));
   arrays.SetElement(bytes, 1, 200);
   EXPECT_EQ(arrays.FindValue(bytes, 200), 1);
 }
 
 TEST_F(ArrayEditTest, RandomElementNeverRepeatsTheLastPick) {
-  CVorlaArray& one = Array(IntArray({42}));
+  ArrayRecord& one = Array(IntArray({42}));
   for (int n = 0; n < 5; ++n) EXPECT_EQ(arrays.RandomElement(one, vm.random), 42);
 
-  CVorlaArray& two = Array(IntArray({1, 2}));
+  ArrayRecord& two = Array(IntArray({1, 2}));
   int32_t previous = arrays.RandomElement(two, vm.random);
   for (int n = 0; n < 20; ++n) {
     int32_t next = arrays.RandomElement(two, vm.random);
@@ -184,9 +184,9 @@ TEST_F(ArrayEditTest, RandomElementNeverRepeatsTheLastPick) {
   }
 
   // Strings never yield their 0; empty arrays yield the default.
-  CVorlaArray& text = Array(arrays.CreateString("x"));
+  ArrayRecord& text = Array(arrays.CreateString("x"));
   for (int n = 0; n < 5; ++n) EXPECT_EQ(arrays.RandomElement(text, vm.random), 'x');
-  CVorlaArray& empty = Array(IntArray({}));
+  ArrayRecord& empty = Array(IntArray({}));
   arrays.SetOutOfBoundsDefault(empty, -3);
   EXPECT_EQ(arrays.RandomElement(empty, vm.random), -3);
   EXPECT_EQ(arrays.RandomElement(Array(arrays.CreateString("")), vm.random), 0);
@@ -232,7 +232,7 @@ TEST_F(ArrayEditTest, SubArrayAndSubBlockClampAndRenumber) {
   for (int32_t r = 1; r <= 3; ++r)
     for (int32_t c = 1; c <= 3; ++c) arrays.SetElement2D(Array(grid), r, c, r * 10 + c);
   int32_t block = arrays.SubBlock(Array(grid), 3, 2, 2, 9);
-  CVorlaArray& b = Array(block);
+  ArrayRecord& b = Array(block);
   EXPECT_EQ(b.rows(), 2);
   EXPECT_EQ(b.count(), 2);
   EXPECT_EQ(arrays.GetElement2D(b, 1, 1), 22);
@@ -271,7 +271,7 @@ TEST_F(ArrayEditTest, PasteStopsAtTheTargetsBounds) {
 
 TEST_F(ArrayEditTest, ConstArraysRefuseEveryChange) {
   int32_t text = arrays.CreateConstString("const");
-  CVorlaArray& array = Array(text);
+  ArrayRecord& array = Array(text);
   int32_t other = arrays.CreateString("x");
   arrays.SetElement(array, 1, 'C');
   arrays.InsertUpper(array, 'x');

@@ -10,10 +10,10 @@
 
 #include "assets/asset_manager.h"
 #include "assets/asset_source.h"
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 #include "vasm/vasm.h"
 #include "vm/class_file.h"
-#include "vm/class_file_writer.h"
+#include "vasm/class_file_writer.h"
 #include "vm_test_support.h"
 
 namespace vorlax {
@@ -520,8 +520,8 @@ class TraceFileTest : public test::VmTest {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
-  vorlax::test_support::ScratchFolder scratch_{"vorlax-classfile"};
-  const std::filesystem::path& folder_ = scratch_.path();
+  vorlax::testing::TempFolder scratch_{"vorlax-classfile"};
+  const std::filesystem::path folder_{scratch_.path()};
   AssetManager manager_;
 };
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 #include "vasm/vasm.h"
 #include "vm/class_table.h"
 #include "vm/method_runner.h"
@@ -141,14 +141,14 @@ class ClassFileTest : public VmTest {
     if (!record) throw std::runtime_error("no class " + std::to_string(handle));
     return *record;
   }
-  CVorlaObject& Object(int32_t handle) {
-    CVorlaObject* object = vm.object_store.FindObject(handle);
+  ObjectRecord& Object(int32_t handle) {
+    ObjectRecord* object = vm.object_store.FindObject(handle);
     if (!object) throw std::runtime_error("no object " + std::to_string(handle));
     return *object;
   }
 
-  vorlax::test_support::ScratchFolder scratch_{"vorlax-classes"};
-  const std::filesystem::path& folder_ = scratch_.path();
+  vorlax::testing::TempFolder scratch_{"vorlax-classes"};
+  const std::filesystem::path folder_{scratch_.path()};
   AssetManager assets_;
   FakeRunner runner;
   FakeFrames frames;

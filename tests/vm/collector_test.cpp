@@ -80,9 +80,9 @@ TEST_F(CollectorTest, EveryKindOfRootKeepsWhatItReaches) {
     frames.locals.clear();
     HeldStatic().payload = 0;
     for (int32_t slot = 1; slot < vm.object_store.table().slot_count(); ++slot)
-      if (CVorlaObject* object = vm.object_store.table().AtSlot(slot)) object->lock_count = 0;
+      if (ObjectRecord* object = vm.object_store.table().AtSlot(slot)) object->lock_count = 0;
     for (int32_t slot = 1; slot < vm.arrays.table().slot_count(); ++slot)
-      if (CVorlaArray* array = vm.arrays.table().AtSlot(slot)) array->lock_count = 0;
+      if (ArrayRecord* array = vm.arrays.table().AtSlot(slot)) array->lock_count = 0;
     vm.collector.CollectGarbage();
     EXPECT_FALSE(Live(first)) << root.name;
     EXPECT_FALSE(Live(middle)) << root.name;

@@ -7,6 +7,22 @@ namespace {
 
 class FrameTest : public InterpreterTest {};
 
+// The opcode groups bind their handlers by hand; a forgotten one would show
+// only when a script ran it. Every number the opcode list defines must have
+// a handler other than the illegal-opcode one that fills the gaps.
+TEST_F(FrameTest, EveryOpcodeOfTheListHasItsHandler) {
+  ASSERT_FALSE(GetOpcodeInfo(255).defined);
+  const OpExecute illegal = in.opcode_entry(255).execute;
+  for (int op = 0; op < 256; ++op) {
+    const OpcodeEntry& entry = in.opcode_entry(static_cast<uint8_t>(op));
+    EXPECT_NE(entry.trace, nullptr) << op;
+    if (GetOpcodeInfo(static_cast<uint8_t>(op)).defined)
+      EXPECT_NE(entry.execute, illegal) << GetOpcodeInfo(static_cast<uint8_t>(op)).mnemonic << " has no handler";
+    else
+      EXPECT_EQ(entry.execute, illegal) << op;
+  }
+}
+
 TEST_F(FrameTest, ArgumentsArePoppedLastFirstIntoTypedSlots) {
   Load("Args", R"(
 .class Args
@@ -20,7 +36,7 @@ TEST_F(FrameTest, ArgumentsArePoppedLastFirstIntoTypedSlots) {
   vm.stack.PushInt(11);
   vm.stack.PushFloat(2.5f);  // a FLOAT for the INT32 parameter b
   vm.stack.PushFloat(1.5f);
-  CVorlaMethod frame;
+  CallFrame frame;
   ASSERT_TRUE(in.Activate(frame, handle, 0, CodeOf(handle, "take(IIF)V")));
   EXPECT_EQ(Errors(), Strings{"Can't convert from FLOAT to INT32"});
   EXPECT_TRUE(vm.stack.empty());
@@ -46,7 +62,7 @@ TEST_F(FrameTest, FortyEightLocalsStayInsideTheFrame) {
     SCOPED_TRACE(count);
     const std::string name = "Many" + std::to_string(count);
     int32_t handle = Load(name, ClassWithLocals(name, count));
-    CVorlaMethod frame;
+    CallFrame frame;
     ASSERT_TRUE(in.Activate(frame, handle, 0, CodeOf(handle, "run()V")));
     EXPECT_EQ(frame.slot_count, count + 1);
     EXPECT_EQ(frame.heap_locals != nullptr, count == 49);
@@ -57,7 +73,7 @@ TEST_F(FrameTest, FortyEightLocalsStayInsideTheFrame) {
 TEST_F(FrameTest, ActivationRefusesCodeIndicesOutsideTheTable) {
   int32_t handle = Load("One", ".class One\n.method \"run()V\" static\n  end\n.end\n");
   for (int32_t code : {0, 2, -1}) {
-    CVorlaMethod frame;
+    CallFrame frame;
     vm.stack.PushInt(5);
     EXPECT_FALSE(in.Activate(frame, handle, 0, code));
     EXPECT_EQ(Errors(), Strings{FormatText("Code index %d out of range (0..1)", code)});
@@ -70,7 +86,7 @@ TEST_F(FrameTest, RunningOffTheEndOfTheCodeEndsTheFrame) {
   // The method's last instruction is not an end: execution reaches the
   // padding behind the code block.
   int32_t status = RunMain("Off", ".class Off\n.method \"main()V\" static\n  nop\n  nop\n.end\n");
-  EXPECT_EQ(status, STATUS_DONE);
+  EXPECT_EQ(status, FrameStatus::kDone);
   Strings errors = Errors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("Code ptr ", 0), 0u) << errors[0];
@@ -78,14 +94,14 @@ TEST_F(FrameTest, RunningOffTheEndOfTheCodeEndsTheFrame) {
 
 TEST_F(FrameTest, AnIllegalOpcodeIsReportedAndSkipped) {
   int32_t status = RunMain("Bad", ".class Bad\n.method \"main()V\" static\n  .byte 22\n  end\n.end\n");
-  EXPECT_EQ(status, STATUS_DONE);
+  EXPECT_EQ(status, FrameStatus::kDone);
   EXPECT_EQ(Errors(), Strings{"Illegal opcode"});
 }
 
 TEST_F(FrameTest, AnOperandAtTheEndOfTheBlockIsReadFromThePadding) {
   // push_int32 with only one of its four operand bytes inside the block.
   int32_t status = RunMain("Cut", ".class Cut\n.method \"main()V\" static\n  .byte 7, 1\n.end\n");
-  EXPECT_EQ(status, STATUS_DONE);
+  EXPECT_EQ(status, FrameStatus::kDone);
   Strings errors = Errors();
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.back().rfind("Code ptr ", 0), 0u) << errors.back();
@@ -103,7 +119,7 @@ TEST_F(FrameTest, MethodNameComesFromTheClassOwnMethodEntries) {
   end
 .end
 )");
-  CVorlaMethod frame;
+  CallFrame frame;
   vm.stack.PushInt(1);
   ASSERT_TRUE(in.Activate(frame, handle, 0, CodeOf(handle, "second(I)I")));
   EXPECT_EQ(in.MethodName(frame), "second(I)I");

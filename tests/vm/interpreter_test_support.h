@@ -44,7 +44,7 @@ class InterpreterTest : public ClassFileTest {
     int32_t owner = 0;
     int32_t code = CodeOf(handle, descriptor, &owner);
     if (code == 0) return -1;
-    thread_ = CVorlaThread{};
+    thread_ = ScriptThread{};
     thread_.handle = 4999999;  // outside the scheduler's range
     if (!in.Activate(thread_.bottom, owner, me, code)) return -1;
     int32_t status = in.Run(thread_.bottom, thread_);
@@ -84,7 +84,7 @@ class InterpreterTest : public ClassFileTest {
   Interpreter in{vm};
 
  private:
-  CVorlaThread thread_;
+  ScriptThread thread_;
 };
 
 }  // namespace vorlax::test

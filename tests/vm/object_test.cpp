@@ -50,7 +50,7 @@ class ObjectTest : public ClassFileTest {
 TEST_F(ObjectTest, CreationCopiesTheMemberDefaults) {
   int32_t ship = vm.object_store.CreateObject(ship_);
   EXPECT_EQ(ship, 3000001);
-  CVorlaObject& object = Object(ship);
+  ObjectRecord& object = Object(ship);
   EXPECT_EQ(object.ClassName(), "Ship");
   EXPECT_EQ(object.class_handle, ship_);
   EXPECT_EQ(object.member_count, 4);
@@ -74,7 +74,7 @@ TEST_F(ObjectTest, ClassesWithFiftyMembersOrMoreKeepThemOutsideTheRecord) {
   int32_t big_class = Load("Big", big);
   int32_t last = Entry(big_class, REF_MEMBER, "last");
   int32_t handle = vm.object_store.CreateObject(big_class);
-  CVorlaObject& object = Object(handle);
+  ObjectRecord& object = Object(handle);
   EXPECT_NE(object.member_block, nullptr);
   Value* member = vm.object_store.MemberSlot(object, last);
   ASSERT_NE(member, nullptr);
@@ -95,7 +95,7 @@ TEST_F(ObjectTest, AnIllegalDefaultIsReportedAndCopiedAnyway) {
 
 TEST_F(ObjectTest, MemberAccessChecksTheEntryAndTheWholeRun) {
   int32_t ship = vm.object_store.CreateObject(ship_);
-  CVorlaObject& object = Object(ship);
+  ObjectRecord& object = Object(ship);
   struct Case {
     int32_t entry;
     int32_t words;
@@ -244,7 +244,7 @@ TEST_F(ObjectTest, TheHandleRangeEndRefusesCreation) {
 TEST_F(ObjectTest, FreedRecordsAndHandlesAreReused) {
   int32_t first = vm.object_store.CreateObject(rock_);
   int32_t second = vm.object_store.CreateObject(rock_);
-  CVorlaObject* first_record = &Object(first);
+  ObjectRecord* first_record = &Object(first);
   vm.object_store.DeleteObject(first, false);
   // The ring hands out the slots queued before the freed one first.
   int32_t third = vm.object_store.CreateObject(rock_);
@@ -296,7 +296,7 @@ TEST(RecordPoolTest, ChunksFillInOrderAndFreedBlocksComeBackFirst) {
 TEST(RecordPoolTest, ArrayRecordsComeFromTheArrayPool) {
   VmState vm;
   int32_t a = vm.arrays.CreateArray(INT32, 1, 3);
-  CVorlaArray* record = vm.arrays.FindArray(a);
+  ArrayRecord* record = vm.arrays.FindArray(a);
   EXPECT_TRUE(vm.arrays.pool().Holds(record));
   vm.arrays.DeleteArray(a);
   EXPECT_EQ(vm.arrays.pool().in_use(), 0);

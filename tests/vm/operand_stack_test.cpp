@@ -96,7 +96,7 @@ TEST_F(OperandStackTest, PushStringAndPopString) {
   EXPECT_EQ(stack.PopString(), "hello");
 
   stack.PushString("");
-  CVorlaArray& empty = Array(stack.Peek().payload);
+  ArrayRecord& empty = Array(stack.Peek().payload);
   EXPECT_EQ(empty.lower, 1);
   EXPECT_EQ(empty.upper, 1);
   EXPECT_EQ(vm.arrays.RawElement(empty, 1), 0);

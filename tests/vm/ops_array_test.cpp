@@ -13,30 +13,30 @@ class ArrayOpsTest : public OpsTest {
   Value Str(const std::string& text) { return Typed(STRING_TYPE, vm.arrays.CreateString(text)); }
 
   // The single array the instruction left, checked to be live and typed.
-  CVorlaArray& Result(const Values& stack, ValueType type) {
+  ArrayRecord& Result(const Values& stack, ValueType type) {
     if (stack.size() != 1 || stack[0].type != type) throw std::runtime_error("no single array of that type");
     return Array(stack[0].payload);
   }
 };
 
 TEST_F(ArrayOpsTest, DimCreatesArraysOfTheDeclaredType) {
-  CVorlaArray& one = Result(Execute(OP_DIM, {Int(3), Typed(ARRAY_FLAG | INT32, 0)}), ARRAY_FLAG | INT32);
+  ArrayRecord& one = Result(Execute(OP_DIM, {Int(3), Typed(ARRAY_FLAG | INT32, 0)}), ARRAY_FLAG | INT32);
   EXPECT_EQ(one.element_type, INT32);
   EXPECT_EQ(one.lower, 1);
   EXPECT_EQ(one.upper, 3);
 
   // Rows come from the deeper size, columns from the one on top.
-  CVorlaArray& two = Result(Execute(OP_DIM2, {Int(2), Int(5), Typed(ARRAY_FLAG | FLOAT, 0)}), ARRAY_FLAG | FLOAT);
+  ArrayRecord& two = Result(Execute(OP_DIM2, {Int(2), Int(5), Typed(ARRAY_FLAG | FLOAT, 0)}), ARRAY_FLAG | FLOAT);
   EXPECT_EQ(two.dimensions, 2);
   EXPECT_EQ(two.row_upper, 2);
   EXPECT_EQ(two.upper, 5);
 
   // An array of strings: its elements are string references.
-  CVorlaArray& strings = Result(Execute(OP_DIM, {Int(0), Typed(STRING_ARRAY_TYPE, 0)}), STRING_ARRAY_TYPE);
+  ArrayRecord& strings = Result(Execute(OP_DIM, {Int(0), Typed(STRING_ARRAY_TYPE, 0)}), STRING_ARRAY_TYPE);
   EXPECT_EQ(strings.element_type, STRING_TYPE);
   EXPECT_EQ(strings.count(), 0);
 
-  CVorlaArray& keyed = Result(Execute(OP_DIM_INT, {Typed(ARRAY_FLAG | OBJECT, 0)}), ARRAY_FLAG | OBJECT);
+  ArrayRecord& keyed = Result(Execute(OP_DIM_INT, {Typed(ARRAY_FLAG | OBJECT, 0)}), ARRAY_FLAG | OBJECT);
   EXPECT_TRUE(keyed.int_keys != nullptr);
   EXPECT_EQ(Errors(), Strings{});
 }
@@ -80,14 +80,14 @@ TEST_F(ArrayOpsTest, PopPushArrayTakesTheStackedElementsInOrder) {
   int32_t a = vm.arrays.CreateString("a");
   int32_t b = vm.arrays.CreateString("b");
   stack = Execute(WithWord(OP_POPPUSH_ARRAY, STRING_TYPE), {Typed(STRING_TYPE, a), Typed(STRING_TYPE, b), Int(2)});
-  CVorlaArray& strings = Result(stack, STRING_ARRAY_TYPE);
+  ArrayRecord& strings = Result(stack, STRING_ARRAY_TYPE);
   EXPECT_EQ(strings.element_type, STRING_TYPE);
   EXPECT_EQ(Elements(stack[0].payload), (Ints{a, b}));
 
   // Structures: the words of each element, the top word the last.
   stack = Execute(WithWord(OP_POPPUSH_ARRAY, static_cast<int32_t>(StructType(2))),
                   {Int(1), Int(2), Int(3), Int(4), Int(2)});
-  CVorlaArray& pairs = Result(stack, ARRAY_FLAG | StructType(2));
+  ArrayRecord& pairs = Result(stack, ARRAY_FLAG | StructType(2));
   EXPECT_EQ(pairs.struct_words, 2);
   EXPECT_EQ(vm.arrays.RawWords(pairs, 1)[0], 1);
   EXPECT_EQ(vm.arrays.RawWords(pairs, 2)[1], 4);
@@ -130,13 +130,13 @@ TEST_F(ArrayOpsTest, BoundsOfBothDimensions) {
 
 TEST_F(ArrayOpsTest, CopiesKeepTheArrayType) {
   Value numbers = IntArrayValue({1, 2, 3, 4, 5});
-  CVorlaArray& copy = Result(Execute(OP_COPY1, {numbers}), ARRAY_FLAG | INT32);
+  ArrayRecord& copy = Result(Execute(OP_COPY1, {numbers}), ARRAY_FLAG | INT32);
   EXPECT_NE(copy.handle, numbers.payload);
   EXPECT_EQ(Elements(copy.handle), (Ints{1, 2, 3, 4, 5}));
 
   // range1 pops j then i; the order of the two does not matter and the
   // range is clipped to the bounds.
-  CVorlaArray& part = Result(Execute(OP_RANGE1, {Int(9), Int(4), numbers}), ARRAY_FLAG | INT32);
+  ArrayRecord& part = Result(Execute(OP_RANGE1, {Int(9), Int(4), numbers}), ARRAY_FLAG | INT32);
   EXPECT_EQ(Elements(part.handle), (Ints{4, 5}));
 
   // An array of strings copies as an array of strings.
@@ -148,7 +148,7 @@ TEST_F(ArrayOpsTest, CopiesKeepTheArrayType) {
   int32_t grid = vm.arrays.CreateArray2D(INT32, 1, 3, 1, 3);
   for (int32_t r = 1; r <= 3; ++r)
     for (int32_t c = 1; c <= 3; ++c) vm.arrays.SetElement2D(Array(grid), r, c, r * 10 + c);
-  CVorlaArray& block =
+  ArrayRecord& block =
       Result(Execute(OP_RANGE2, {Int(3), Int(2), Int(2), Int(3), Typed(ARRAY_FLAG | INT32, grid)}), ARRAY_FLAG | INT32);
   EXPECT_EQ(block.rows(), 2);
   EXPECT_EQ(block.count(), 2);

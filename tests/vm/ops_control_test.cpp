@@ -46,7 +46,7 @@ TEST_F(ControlTest, JumpsCountFromTheOpcodeByte) {
   EXPECT_EQ(ip_offset, 5) << "a jump of 5 reaches the next instruction";
   Execute(Block(WithWord(OP_JUMP, 7), 8));
   EXPECT_EQ(ip_offset, 7);
-  EXPECT_EQ(frame.status, STATUS_CONTINUE);
+  EXPECT_EQ(frame.status, FrameStatus::kContinue);
   EXPECT_EQ(Errors(), Strings{});
 }
 
@@ -54,7 +54,7 @@ TEST_F(ControlTest, JumpsOutsideTheCodeBlockEndTheFrame) {
   for (int32_t distance : {-1, 8, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(distance);
     Execute(Block(WithWord(OP_JUMP, distance), 8));
-    EXPECT_EQ(frame.status, STATUS_DONE);
+    EXPECT_EQ(frame.status, FrameStatus::kDone);
     Strings errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Code ptr ", 0), 0u) << errors[0];
@@ -99,18 +99,18 @@ TEST_F(ControlTest, ConditionalJumpsTestPayloadsOnly) {
 TEST_F(ControlTest, EndAndYields) {
   for (uint8_t opcode : {OP_END, OP_RETURN}) {
     Execute(opcode);
-    EXPECT_EQ(frame.status, STATUS_DONE);
+    EXPECT_EQ(frame.status, FrameStatus::kDone);
   }
   Execute(OP_BREAKHERE);
-  EXPECT_EQ(frame.status, STATUS_YIELD);
+  EXPECT_EQ(frame.status, FrameStatus::kYield);
 
   struct Wait {
     Value k;
     int32_t status;
     int32_t wait_frames;
   };
-  for (const Wait& w : {Wait{Int(0), STATUS_CONTINUE, 0}, Wait{Int(-3), STATUS_CONTINUE, 0},
-                        Wait{Int(1), STATUS_YIELD, 0}, Wait{Int(3), STATUS_YIELD, 2}}) {
+  for (const Wait& w : {Wait{Int(0), FrameStatus::kContinue, 0}, Wait{Int(-3), FrameStatus::kContinue, 0},
+                        Wait{Int(1), FrameStatus::kYield, 0}, Wait{Int(3), FrameStatus::kYield, 2}}) {
     SCOPED_TRACE(w.k.payload);
     EXPECT_EQ(Execute(OP_BREAKMANY, {w.k}), Values{});
     EXPECT_EQ(frame.status, w.status);
@@ -142,11 +142,11 @@ TEST_F(ControlTest, BreaktimeSetsTheWakeTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);
     clock_ms = c.now;
-    thread = CVorlaThread{};
+    thread = ScriptThread{};
     EXPECT_EQ(Execute(OP_BREAKTIME, {c.seconds}), Values{});
     EXPECT_EQ(thread.wake_time, c.wake);
     EXPECT_EQ(thread.wait_frames, 0);
-    EXPECT_EQ(frame.status, STATUS_YIELD);
+    EXPECT_EQ(frame.status, FrameStatus::kYield);
   }
   EXPECT_EQ(Errors(), Strings{});
 }
@@ -333,7 +333,7 @@ done:
   end
 .end
 )");
-  EXPECT_EQ(status, STATUS_DONE);
+  EXPECT_EQ(status, FrameStatus::kDone);
   EXPECT_EQ(Output(), "321");
   EXPECT_EQ(Errors(), Strings{});
 }

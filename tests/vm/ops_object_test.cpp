@@ -9,7 +9,7 @@ namespace {
 class ObjectOpsTest : public OpsTest {
  protected:
   Values RunStack(const std::string& name, const std::string& source) {
-    EXPECT_EQ(RunMain(name, source), STATUS_DONE);
+    EXPECT_EQ(RunMain(name, source), FrameStatus::kDone);
     Values stack = StackValues();
     vm.stack.Clear();
     return stack;
@@ -141,7 +141,7 @@ TEST_F(ObjectOpsTest, CallMeRunsOnTheFrameReceiver) {
 .end
 )");
   int32_t object = vm.object_store.CreateObject(vm.classes.FindOrLoadClass("Me", true));
-  EXPECT_EQ(Call("Me", "outer()I", object), STATUS_DONE);
+  EXPECT_EQ(Call("Me", "outer()I", object), FrameStatus::kDone);
   EXPECT_EQ(StackValues(), Values{Int(6)});
   EXPECT_EQ(Errors(), Strings{});
 }

@@ -38,7 +38,7 @@ TEST_F(StringOpsTest, PushStringMakesANewStringEachTime) {
   end
 .end
 )");
-  EXPECT_EQ(Call("Texts", "main()V"), STATUS_DONE);
+  EXPECT_EQ(Call("Texts", "main()V"), FrameStatus::kDone);
   Values stack = StackValues();
   ASSERT_EQ(stack.size(), 2u);
   EXPECT_NE(stack[0].payload, stack[1].payload);

@@ -44,9 +44,9 @@ class OpsTest : public InterpreterTest {
     code_ = std::move(code);
     code_size_ = code_.size();
     code_.insert(code_.end(), kCodePadding, kCodePaddingByte);
-    thread = CVorlaThread{};
+    thread = ScriptThread{};
     thread.handle = 4999999;
-    frame = CVorlaMethod{};
+    frame = CallFrame{};
     frame.thread = &thread;
     frame.code_base = code_.data();
     frame.code_size = code_size_;
@@ -71,8 +71,8 @@ class OpsTest : public InterpreterTest {
   // The code block of the last Execute (rewritten instructions show here).
   const Bytes& code() const { return code_; }
 
-  CVorlaThread thread;
-  CVorlaMethod frame;
+  ScriptThread thread;
+  CallFrame frame;
   // Where the instruction pointer stood after the instruction.
   int32_t ip_offset = 0;
 

@@ -28,7 +28,7 @@ TEST_F(ThreadOpsTest, CurrentThreadHandleAndId) {
   end
 .end
 )"),
-            STATUS_DONE);
+            FrameStatus::kDone);
   EXPECT_EQ(StackValues(), (Values{Int(42), Int(4999999)}));
   EXPECT_EQ(Errors(), Strings{});
 
@@ -215,7 +215,7 @@ later:
 )");
   int32_t jumper = Start("Jumper", "run()V");
   ASSERT_NE(jumper, 0);
-  CVorlaThread& record = *in.threads.FindThread(jumper);
+  ScriptThread& record = *in.threads.FindThread(jumper);
   EXPECT_NE(record.jump_targets[1], 0);
   EXPECT_NE(record.jump_targets[2], 0);
   record.wait_frames = 5;

@@ -12,7 +12,7 @@ class VariableOpsTest : public OpsTest {
   // Assembles the class, calls its "main()V" and returns what the method
   // left on the stack (bottom first), emptying the stack.
   Values RunStack(const std::string& name, const std::string& source) {
-    EXPECT_EQ(RunMain(name, source), STATUS_DONE);
+    EXPECT_EQ(RunMain(name, source), FrameStatus::kDone);
     Values stack = StackValues();
     vm.stack.Clear();
     return stack;
@@ -200,7 +200,7 @@ TEST_F(VariableOpsTest, MeFormsLookTheReceiverUpOnEveryUse) {
 )");
   int32_t handle = vm.classes.FindOrLoadClass("Self", true);
   int32_t object = vm.object_store.CreateObject(handle);
-  EXPECT_EQ(Call("Self", "run()V", object), STATUS_DONE);
+  EXPECT_EQ(Call("Self", "run()V", object), FrameStatus::kDone);
   EXPECT_EQ(StackValues(), Values{Int(5)});
   EXPECT_EQ(Errors(), Strings{"push_me called from static method"});
 }

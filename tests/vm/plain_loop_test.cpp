@@ -229,7 +229,7 @@ TEST_F(PlainLoopTest, CallsOfOwnMethodsAndOverriddenOnesDispatchAsTheLookupDoes)
   end
 .end
 )");
-  EXPECT_EQ(Call("Base", "main()V"), STATUS_DONE);
+  EXPECT_EQ(Call("Base", "main()V"), FrameStatus::kDone);
   EXPECT_EQ(Output(), "base derived 42");
   EXPECT_EQ(Errors(), Strings{});
 }

@@ -116,8 +116,8 @@ class SchedulerTest : public InterpreterTest {
     Assemble("Main", kThreads);
   }
   int32_t Start(const std::string& descriptor) { return InterpreterTest::Start("Main", descriptor); }
-  CVorlaThread& Thread(int32_t handle) {
-    CVorlaThread* thread = in.threads.FindThread(handle);
+  ScriptThread& Thread(int32_t handle) {
+    ScriptThread* thread = in.threads.FindThread(handle);
     if (!thread) throw std::runtime_error("no thread " + std::to_string(handle));
     return *thread;
   }
@@ -249,7 +249,7 @@ TEST_F(SchedulerTest, StoppingAnObjectsThreadRunsItsStopHandlerOnce) {
   ASSERT_NE(handle, 0);
   in.threads.StopThreads(object, 0);
   EXPECT_EQ(Output(), "stopped");
-  EXPECT_EQ(Thread(handle).state, THREAD_DEAD);
+  EXPECT_EQ(Thread(handle).state, ThreadState::kDead);
   in.threads.StopThreads(object, 0);
   in.threads.KillThreadsOf(object, 0);
   EXPECT_EQ(Output(), "");
@@ -263,16 +263,16 @@ TEST_F(SchedulerTest, StopsSpareThreadsWhoseIdIsTheCallers) {
   int32_t b = Start("loopB()V");
   // A thread stopping its own handle (its id) is spared.
   in.threads.StopThreads(a, a);
-  EXPECT_EQ(Thread(a).state, THREAD_RUNNING);
+  EXPECT_EQ(Thread(a).state, ThreadState::kRunning);
   in.threads.StopThreads(b, a);
-  EXPECT_EQ(Thread(b).state, THREAD_DEAD);
+  EXPECT_EQ(Thread(b).state, ThreadState::kDead);
   int32_t object = vm.object_store.CreateObject(vm.classes.FindClass("Main"));
   int32_t code = CodeOf(vm.classes.FindClass("Main"), "loopA()V");
   int32_t c = in.StartThread(vm.classes.FindClass("Main"), object, code);
   int32_t d = in.StartThread(vm.classes.FindClass("Main"), object, code);
   in.threads.KillThreadsOf(object, 0, c);
-  EXPECT_EQ(Thread(c).state, THREAD_RUNNING);
-  EXPECT_EQ(Thread(d).state, THREAD_DEAD);
+  EXPECT_EQ(Thread(c).state, ThreadState::kRunning);
+  EXPECT_EQ(Thread(d).state, ThreadState::kDead);
 }
 
 TEST_F(SchedulerTest, AValueLeftAtAYieldIsWarnedAboutInDebugModeAndCleared) {
@@ -311,7 +311,7 @@ TEST_F(SchedulerTest, HandlesPastTheRangeAreReportedAndRecycled) {
 
 TEST_F(SchedulerTest, JumpTargetsOutsideZeroToSevenAreRefused) {
   int32_t handle = Start("loopA()V");
-  CVorlaThread& thread = Thread(handle);
+  ScriptThread& thread = Thread(handle);
   for (int32_t t : {-1, 8}) {
     in.threads.DefineJumpTarget(thread, t, 12);
     in.threads.JumpThreads(0, t);

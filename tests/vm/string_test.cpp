@@ -12,7 +12,7 @@ class StringTest : public VmTest {
 
 TEST_F(StringTest, EndEditsKeepTheTerminatingZero) {
   int32_t handle = arrays.CreateString("abc");
-  CVorlaArray& text = Array(handle);
+  ArrayRecord& text = Array(handle);
   EXPECT_EQ(text.lower, 1);
   EXPECT_EQ(text.upper, 4);
   EXPECT_EQ(arrays.StringLength(text), 3);
@@ -66,8 +66,8 @@ TEST_F(StringTest, CompareIsBytewiseUnsigned) {
       {"ab", "abc", -1}, {"", "", 0},        {"\xE9", "z", 1},
   };
   for (const Case& c : cases) {
-    CVorlaArray& a = Array(arrays.CreateString(c.a));
-    CVorlaArray& b = Array(arrays.CreateString(c.b));
+    ArrayRecord& a = Array(arrays.CreateString(c.a));
+    ArrayRecord& b = Array(arrays.CreateString(c.b));
     EXPECT_EQ(arrays.CompareStrings(a, b), c.result) << c.a << " " << c.b;
   }
   EXPECT_EQ(arrays.CompareStrings(Array(IntArray({1})), Array(arrays.CreateString("a"))), 0);

@@ -1,19 +1,19 @@
-// The native call registry, its library groups and the syscall instructions
-// that rewrite themselves to carry a handler's index.
+// The native call registry and the syscall instructions that rewrite
+// themselves to carry a handler's index.
 #include "debug/fake_debug_host.h"
 #include "ops_test_support.h"
-#include "vm/syscall_groups.h"
+#include "vm/native_call.h"
 
 namespace vorlax::test {
 namespace {
 
-void PushOne(Interpreter& in) { in.stack.PushInt(1); }
-void PushTwo(Interpreter& in) { in.stack.PushInt(2); }
+void PushOne(NativeCall& call) { call.PushInt(1); }
+void PushTwo(NativeCall& call) { call.PushInt(2); }
 // Adds the two integers on top of the stack.
-void AddTwo(Interpreter& in) {
-  int32_t b = in.stack.PopInt();
-  int32_t a = in.stack.PopInt();
-  in.stack.PushInt(a + b);
+void AddTwo(NativeCall& call) {
+  int32_t b = call.PopInt();
+  int32_t a = call.PopInt();
+  call.PushInt(a + b);
 }
 
 using SyscallRegistryTest = VmTest;
@@ -44,62 +44,13 @@ TEST_F(SyscallRegistryTest, UnknownIdsAndIndicesFindNothing) {
   EXPECT_TRUE(registry.IsRegistered(7));
 }
 
-TEST_F(SyscallRegistryTest, WithoutLibrariesOnlyTheEmptyIdsAreRegistered) {
-  SyscallRegistry registry;
-  RegisterAllSyscalls(registry);
-  std::vector<SyscallId> ids;
-  for (size_t k = 0; k < registry.size(); ++k) ids.push_back(registry.IdAt(static_cast<int32_t>(k)));
-  EXPECT_EQ(ids, (std::vector<SyscallId>{60008, 60009, 60016, 120004, 180002, 180003, 180004, 180005, 180006}));
-  for (SyscallId id : ids) EXPECT_EQ(registry.HandlerAt(registry.FindSyscall(id)), EmptySyscall) << id;
-}
-
-// Each library registers the first id of its block.
-template <SyscallId kFirst>
-void RegisterMarker(SyscallRegistry& registry) {
-  registry.RegisterSyscall(kFirst, PushOne);
-}
-// A library that tries to replace one of the empty ids.
-void RegisterSystemMarker(SyscallRegistry& registry) {
-  registry.RegisterSyscall(60000, PushOne);
-  registry.RegisterSyscall(60008, PushTwo);
-}
-
-TEST_F(SyscallRegistryTest, GroupsRegisterInTheirFixedOrder) {
-  SyscallLibraries libraries;
-  libraries.files = RegisterMarker<20000>;
-  libraries.system_prefs = RegisterSystemMarker;
-  libraries.user_debug = RegisterMarker<120000>;
-  libraries.strings = RegisterMarker<140000>;
-  libraries.time = RegisterMarker<150000>;
-  libraries.assets = RegisterMarker<160000>;
-  libraries.maths = RegisterMarker<110000>;
-  libraries.sprites = RegisterMarker<30000>;
-  libraries.input = RegisterMarker<40000>;
-  libraries.window = RegisterMarker<90000>;
-  libraries.drawing = RegisterMarker<100000>;
-  libraries.sound = RegisterMarker<80000>;
-  libraries.tile_maps = RegisterMarker<180000>;
-  SyscallRegistry registry;
-  RegisterAllSyscalls(registry, libraries);
-
-  std::vector<SyscallId> firsts;
-  for (size_t k = 0; k < registry.size(); ++k) {
-    SyscallId id = registry.IdAt(static_cast<int32_t>(k));
-    if (id % 10000 == 0) firsts.push_back(id);
-  }
-  EXPECT_EQ(firsts, (std::vector<SyscallId>{20000, 60000, 120000, 140000, 150000, 160000, 110000, 30000, 40000,
-                                            90000, 100000, 80000, 180000}));
-  EXPECT_EQ(registry.size(), 13u + 9u);
-  EXPECT_EQ(registry.HandlerAt(registry.FindSyscall(60008)), EmptySyscall) << "the empty id stays empty";
-}
-
 // --- The instructions.
 
 class SyscallOpsTest : public OpsTest {
  protected:
   void SetUp() override {
     OpsTest::SetUp();
-    RegisterAllSyscalls(in.syscalls);
+    for (SyscallId id : {60008, 60009, 60016}) in.syscalls.RegisterSyscall(id, EmptySyscall);
     in.syscalls.RegisterSyscall(12345, AddTwo);
   }
   int32_t Operand() const {
@@ -144,7 +95,7 @@ TEST_F(SyscallOpsTest, FastFormsCheckTheirIndex) {
 }
 
 TEST_F(SyscallOpsTest, EmptyCallsLeaveTheStackAlone) {
-  for (SyscallId id : {60008, 60009, 60016, 120004, 180002, 180006}) {
+  for (SyscallId id : {60008, 60009, 60016}) {
     EXPECT_EQ(Execute(WithWord(OP_SYSCALL, id), {Int(1), Int(2)}), (Values{Int(1), Int(2)})) << id;
     EXPECT_EQ(code()[0], OP_FAST_SYSCALL);
   }
@@ -173,7 +124,7 @@ top:
   controller.set_enabled(true);
   controller.set_flags(DebugController::TRACE);
   in.debugger = &controller;
-  EXPECT_EQ(Call("Calls", "main()V"), STATUS_DONE);
+  EXPECT_EQ(Call("Calls", "main()V"), FrameStatus::kDone);
   in.debugger = nullptr;
   controller.Attach(nullptr);
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vm/vm_state.h"
 
 namespace vorlax::test {
@@ -32,8 +32,8 @@ class VmTest : public ::testing::Test {
   void TearDown() override { Messages::Instance().Reset(); }
 
   // The record of a handle that must be live.
-  CVorlaArray& Array(int32_t handle) {
-    CVorlaArray* array = vm.arrays.FindArray(handle);
+  ArrayRecord& Array(int32_t handle) {
+    ArrayRecord* array = vm.arrays.FindArray(handle);
     if (!array) throw std::runtime_error("no array " + std::to_string(handle));
     return *array;
   }
@@ -55,7 +55,7 @@ class VmTest : public ::testing::Test {
 
   // Every element of a one-dimensional array from lower to upper.
   std::vector<int32_t> Elements(int32_t handle) {
-    CVorlaArray& array = Array(handle);
+    ArrayRecord& array = Array(handle);
     std::vector<int32_t> values;
     for (int64_t i = array.lower; i <= array.upper; ++i)
       values.push_back(vm.arrays.RawElement(array, static_cast<int32_t>(i)));

@@ -67,13 +67,13 @@ more:
   end
 .end
 )");
-  ASSERT_EQ(Call("Calls", "main()V"), STATUS_DONE);  // resolves and caches the references
+  ASSERT_EQ(Call("Calls", "main()V"), FrameStatus::kDone);  // resolves and caches the references
   ASSERT_TRUE(Errors().empty());
   g_allocations = 0;
   g_counting = true;
   int32_t status = Call("Calls", "main()V");
   g_counting = false;
-  EXPECT_EQ(status, STATUS_DONE);
+  EXPECT_EQ(status, FrameStatus::kDone);
   EXPECT_EQ(g_allocations, 0);
   EXPECT_TRUE(Errors().empty());
 }
@@ -87,7 +87,7 @@ TEST_F(CallAllocationTest, FortyNineLocalsTakeOneBlockPerCall) {
   end
 .end
 )");
-  ASSERT_EQ(Call("Wide", "main()V"), STATUS_DONE);
+  ASSERT_EQ(Call("Wide", "main()V"), FrameStatus::kDone);
   g_allocations = 0;
   g_counting = true;
   Call("Wide", "main()V");

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/pack_tool.h"
+#include "tbpack/pack_tool.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {

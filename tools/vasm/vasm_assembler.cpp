@@ -9,7 +9,7 @@
 #include "vasm/vasm.h"
 #include "vasm/vasm_lexer.h"
 #include "vasm/vasm_syntax.h"
-#include "vm/class_file_writer.h"
+#include "vasm/class_file_writer.h"
 #include "vm/opcodes.h"
 
 namespace vorlax::vasm {

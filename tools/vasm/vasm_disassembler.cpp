@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "host/messages.h"
+#include "messages/messages.h"
 #include "vasm/vasm.h"
 #include "vasm/vasm_lexer.h"
 #include "vasm/vasm_syntax.h"

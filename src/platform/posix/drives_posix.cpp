@@ -9,7 +9,7 @@
 
 #include "platform/paths.h"
 #include "platform/posix/mounts.h"
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 namespace vorlax {
 namespace {
@@ -64,7 +64,7 @@ bool FindDriveByVolume(const std::string& label, int kind, const std::string& va
   while (struct dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (!platform::EqualNoCase(platform::DecodeLabelName(name), label)) continue;
+    if (!EqualNoCase(platform::DecodeLabelName(name), label)) continue;
     std::string device = RealPath(folder + "/" + name);
     if (!device.empty()) devices.push_back(device);
   }

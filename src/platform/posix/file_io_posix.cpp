@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 namespace vorlax::platform {
 namespace {
@@ -126,17 +126,17 @@ int64_t FileHandle::Write(const void* buffer, int64_t n) {
   return total;
 }
 
-int64_t FileHandle::Seek(int64_t distance, int origin) {
+int64_t FileHandle::Seek(int64_t distance, SeekOrigin origin) {
   if (native_ == kNone) return -1;
   int whence;
   switch (origin) {
-    case 0:
+    case SeekOrigin::kStart:
       whence = SEEK_SET;
       break;
-    case 1:
+    case SeekOrigin::kEnd:
       whence = SEEK_END;
       break;
-    case 2:
+    case SeekOrigin::kCurrent:
       whence = SEEK_CUR;
       break;
     default:

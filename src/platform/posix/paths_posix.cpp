@@ -14,7 +14,7 @@
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 #include "platform/posix/native_files.h"
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 namespace vorlax {
 namespace {
@@ -236,14 +236,14 @@ std::vector<std::string> ListFolder(const std::string& pattern, int kind, bool w
   if (!dir) return names;
   while (struct dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
-    if (name == "." || name == ".." || !platform::WildcardMatch(wildcard, name)) continue;
+    if (name == "." || name == ".." || !WildcardMatch(wildcard, name)) continue;
     bool is_folder = IsFolder(native + "/" + name);
     if ((kind == 0 && is_folder) || (kind == 1 && !is_folder)) continue;
     names.push_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return platform::LessNoCase(a, b); });
+            [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
   if (with_folder) {
     for (std::string& name : names) name = folder + name;
   }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorlax::platform {
+namespace vorlax {
 
 enum class RegexNodeKind : int32_t {
   kCharacter,     // left: the character (signed 8-bit value)
@@ -89,4 +89,4 @@ std::unique_ptr<CompiledPattern> CompilePattern(std::string_view pattern, std::s
 // classes.
 bool RegexClassHolds(char letter, unsigned char c);
 
-}  // namespace vorlax::platform
+}  // namespace vorlax

@@ -19,7 +19,7 @@ struct CaseInsensitiveLess {
   bool operator()(const std::string& a, const std::string& b) const;
 };
 
-struct CVorlaArray {
+struct ArrayRecord {
   int32_t handle = 0;
   // A base code, or ARRAY_FLAG | T for elements that are array handles;
   // STRUCT_WORDS is kept for structures.

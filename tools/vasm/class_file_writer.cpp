@@ -1,4 +1,4 @@
-#include "vm/class_file_writer.h"
+#include "vasm/class_file_writer.h"
 
 namespace vorlax {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "asset_test_support.h"
+#include "assets/asset_test_support.h"
 #include "assets/asset_manager.h"
 #include "assets/pack_scan.h"
-#include "assets/pack_tool.h"
+#include "tbpack/pack_tool.h"
 
 namespace vorlax {
 namespace {

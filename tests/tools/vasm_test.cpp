@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 #include "vasm/vasm.h"
 #include "vm/class_file.h"
-#include "vm/class_file_writer.h"
+#include "vasm/class_file_writer.h"
 #include "vm/opcodes.h"
-#include "vm_test_support.h"
+#include "vm/vm_test_support.h"
 
 namespace vorlax {
 namespace {
@@ -398,8 +398,8 @@ class VasmCommandTest : public test::VmTest {
     std::ifstream file(Path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
-  vorlax::test_support::ScratchFolder scratch_{"vorlax-vasm"};
-  const std::filesystem::path& folder_ = scratch_.path();
+  vorlax::testing::TempFolder scratch_{"vorlax-vasm"};
+  const std::filesystem::path folder_{scratch_.path()};
 };
 
 TEST_F(VasmCommandTest, AssemblesDisassemblesAndWritesTraceFiles) {

@@ -1,9 +1,9 @@
-#include "assets/pack_writer.h"
+#include "tbpack/pack_writer.h"
 
 #include <algorithm>
 
 #include "assets/pack_format.h"
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace vorlax {
 

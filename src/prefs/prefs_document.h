@@ -1,4 +1,4 @@
-// CKavuPrefs: a tree-structured INI document with flat ("[Name]") and nested
+// PrefsDocument: a tree-structured INI document with flat ("[Name]") and nested
 // ("[Name" ... "]") sections, loaded from a file or memory, edited, and
 // written back to its file. Used for the user settings, INI assets and the
 // scripts' INIPrefs documents.
@@ -17,18 +17,18 @@
 
 namespace vorlax {
 
-class CKavuPrefs {
+class PrefsDocument {
  public:
   // The path of documents parsed from memory; they are never written back.
   static constexpr const char* kMemoryPath = "$memory$";
 
   // A new document has no root: reads give their defaults (kNoSection)
   // until it is loaded or made empty.
-  CKavuPrefs() = default;
+  PrefsDocument() = default;
   // Closes the document, writing it back if it was modified.
-  ~CKavuPrefs();
-  CKavuPrefs(const CKavuPrefs&) = delete;
-  CKavuPrefs& operator=(const CKavuPrefs&) = delete;
+  ~PrefsDocument();
+  PrefsDocument(const PrefsDocument&) = delete;
+  PrefsDocument& operator=(const PrefsDocument&) = delete;
 
   // Writes the current content back if it was modified, then reads and
   // parses the file. A file that cannot be opened leaves an empty document

@@ -1,8 +1,8 @@
-#include "platform/text_compare.h"
+#include "text/text_compare.h"
 
 #include <cstddef>
 
-namespace vorlax::platform {
+namespace vorlax {
 namespace {
 
 char Lower(char c) { return LowerAsciiChar(c); }
@@ -46,4 +46,4 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-}  // namespace vorlax::platform
+}  // namespace vorlax

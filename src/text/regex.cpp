@@ -1,8 +1,8 @@
-#include "platform/regex.h"
+#include "text/regex.h"
 
 #include <cstring>
 
-namespace vorlax::platform {
+namespace vorlax {
 
 namespace {
 
@@ -504,4 +504,4 @@ std::optional<size_t> CompiledPattern::MatchNode(int32_t index, size_t position)
   return std::nullopt;
 }
 
-}  // namespace vorlax::platform
+}  // namespace vorlax

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace vorlax {
 

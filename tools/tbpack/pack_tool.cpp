@@ -1,4 +1,4 @@
-#include "assets/pack_tool.h"
+#include "tbpack/pack_tool.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -8,10 +8,10 @@
 #include "assets/asset_catalogue.h"
 #include "assets/lump_type.h"
 #include "assets/pack_reader.h"
-#include "assets/pack_writer.h"
-#include "platform/text_compare.h"
+#include "tbpack/pack_writer.h"
+#include "text/text_compare.h"
 #include "platform/file_stream.h"
-#include "platform/format.h"
+#include "text/format.h"
 #include "platform/paths.h"
 
 namespace vorlax {

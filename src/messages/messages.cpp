@@ -1,4 +1,4 @@
-#include "host/messages.h"
+#include "messages/messages.h"
 
 #include <cstdarg>
 

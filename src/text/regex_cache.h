@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regex.h"
+#include "text/regex.h"
 
-namespace vorlax::platform {
+namespace vorlax {
 
 class RegexCache {
  public:
@@ -45,4 +45,4 @@ class RegexCache {
   int last_slot_ = 0;
 };
 
-}  // namespace vorlax::platform
+}  // namespace vorlax

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/regex.h"
-#include "platform/regex_cache.h"
+#include "text/regex.h"
+#include "text/regex_cache.h"
 
 namespace vorlax::platform {
 namespace {

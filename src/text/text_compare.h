@@ -20,7 +20,7 @@ inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace vorlax
 
-namespace vorlax::platform {
+namespace vorlax {
 
 bool EqualNoCase(std::string_view a, std::string_view b);
 // Orders names without regard to case; names that differ only in case are
@@ -31,4 +31,4 @@ bool LessNoCase(std::string_view a, std::string_view b);
 // folder listing of the original platform does.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-}  // namespace vorlax::platform
+}  // namespace vorlax

@@ -9,7 +9,7 @@
 
 namespace vorlax {
 
-struct CVorlaObject {
+struct ObjectRecord {
   // Members 1..M; place 0 of the block holds no member. Objects with fewer
   // than this many members keep them inside the record.
   static constexpr int32_t kInlineMembers = 50;

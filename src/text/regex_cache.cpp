@@ -1,6 +1,6 @@
-#include "platform/regex_cache.h"
+#include "text/regex_cache.h"
 
-namespace vorlax::platform {
+namespace vorlax {
 
 int RegexCache::FindOrCompile(std::string_view pattern) {
   for (int i = 0; i < kSlotCount; ++i) {
@@ -55,4 +55,4 @@ void RegexCache::FreePatternCache() {
   }
 }
 
-}  // namespace vorlax::platform
+}  // namespace vorlax

@@ -1,11 +1,11 @@
-#include "host/messages.h"
+#include "messages/messages.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "host/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace vorlax {
 namespace {

@@ -1,4 +1,4 @@
-#include "vm/vorla_array.h"
+#include "vm/array_record.h"
 
 namespace vorlax {
 

@@ -1,8 +1,8 @@
-#include "prefs/ckavu_prefs.h"
+#include "prefs/prefs_document.h"
 
 #include <vector>
 
-#include "platform/format.h"
+#include "text/format.h"
 #include "prefs/ini_file.h"
 #include "prefs/ini_text.h"
 #include "prefs/prefs_parser.h"
@@ -62,27 +62,27 @@ bool IsStorableSectionName(std::string_view name) {
 
 }  // namespace
 
-CKavuPrefs::~CKavuPrefs() { Close(); }
+PrefsDocument::~PrefsDocument() { Close(); }
 
-PrefsError CKavuPrefs::Record(PrefsError error) {
+PrefsError PrefsDocument::Record(PrefsError error) {
   last_error_ = error;
   return error;
 }
 
-PrefsError CKavuPrefs::WriteBackIfModified() {
+PrefsError PrefsDocument::WriteBackIfModified() {
   if (!root_ || !modified_ || from_memory_ || parse_failed_) return PrefsError::kOk;
   if (!ReplaceFile(path_, ToCrLf(WritePrefsText(*root_)))) return PrefsError::kCannotWrite;
   modified_ = false;
   return PrefsError::kOk;
 }
 
-void CKavuPrefs::StartEmpty() {
+void PrefsDocument::StartEmpty() {
   root_ = MakeRootNode();
   current_ = root_.get();
   next_child_ = 0;
 }
 
-PrefsError CKavuPrefs::LoadFile(const std::string& path) {
+PrefsError PrefsDocument::LoadFile(const std::string& path) {
   WriteBackIfModified();
   StartEmpty();
   path_ = path;
@@ -97,7 +97,7 @@ PrefsError CKavuPrefs::LoadFile(const std::string& path) {
   return Record(error);
 }
 
-PrefsError CKavuPrefs::LoadMemory(std::string_view bytes) {
+PrefsError PrefsDocument::LoadMemory(std::string_view bytes) {
   WriteBackIfModified();
   StartEmpty();
   path_ = kMemoryPath;
@@ -110,12 +110,12 @@ PrefsError CKavuPrefs::LoadMemory(std::string_view bytes) {
   return Record(error);
 }
 
-PrefsError CKavuPrefs::NewEmpty() {
+PrefsError PrefsDocument::NewEmpty() {
   StartEmpty();
   return Record(PrefsError::kOk);
 }
 
-PrefsError CKavuPrefs::Close() {
+PrefsError PrefsDocument::Close() {
   PrefsError error = WriteBackIfModified();
   root_.reset();
   current_ = nullptr;
@@ -128,13 +128,13 @@ PrefsError CKavuPrefs::Close() {
   return Record(error);
 }
 
-PrefsError CKavuPrefs::Save() {
+PrefsError PrefsDocument::Save() {
   if (!root_ || !modified_ || from_memory_) return Record(PrefsError::kOk);
   if (parse_failed_) return Record(PrefsError::kCannotWrite);
   return Record(WriteBackIfModified());
 }
 
-PrefsNode* CKavuPrefs::FindSection(const char* path) const {
+PrefsNode* PrefsDocument::FindSection(const char* path) const {
   if (!root_) return nullptr;
   SectionPath parts = SplitSectionPath(path);
   PrefsNode* section = parts.from_root ? root_.get() : current_;
@@ -145,7 +145,7 @@ PrefsNode* CKavuPrefs::FindSection(const char* path) const {
   return section;
 }
 
-PrefsError CKavuPrefs::FindOrMakeSection(const char* path, PrefsNode*& section) {
+PrefsError PrefsDocument::FindOrMakeSection(const char* path, PrefsNode*& section) {
   section = nullptr;
   if (!root_) return PrefsError::kNoSection;
   SectionPath parts = SplitSectionPath(path);
@@ -173,7 +173,7 @@ PrefsError CKavuPrefs::FindOrMakeSection(const char* path, PrefsNode*& section) 
   return PrefsError::kOk;
 }
 
-PrefsError CKavuPrefs::SelectSection(const char* path) {
+PrefsError PrefsDocument::SelectSection(const char* path) {
   PrefsNode* section = FindSection(path);
   if (!section) return Record(PrefsError::kNoSection);
   current_ = section;
@@ -181,12 +181,12 @@ PrefsError CKavuPrefs::SelectSection(const char* path) {
   return Record(PrefsError::kOk);
 }
 
-PrefsError CKavuPrefs::MakeSection(const char* path) {
+PrefsError PrefsDocument::MakeSection(const char* path) {
   PrefsNode* section = nullptr;
   return Record(FindOrMakeSection(path, section));
 }
 
-PrefsError CKavuPrefs::DeleteSection(const char* path) {
+PrefsError PrefsDocument::DeleteSection(const char* path) {
   PrefsNode* section = FindSection(path);
   if (!section || section == root_.get()) return Record(PrefsError::kNoSection);
   // Decided before the children go, while current_ is still valid.
@@ -201,7 +201,7 @@ PrefsError CKavuPrefs::DeleteSection(const char* path) {
   return Record(PrefsError::kOk);
 }
 
-std::optional<std::string> CKavuPrefs::Get(const char* section, const char* key, const char* default_value) {
+std::optional<std::string> PrefsDocument::Get(const char* section, const char* key, const char* default_value) {
   std::optional<std::string> fallback;
   if (default_value) fallback = default_value;
   if (!root_) {
@@ -218,12 +218,12 @@ std::optional<std::string> CKavuPrefs::Get(const char* section, const char* key,
   return found_key->value;
 }
 
-int32_t CKavuPrefs::GetInteger(const char* section, const char* key, int32_t default_value) {
+int32_t PrefsDocument::GetInteger(const char* section, const char* key, int32_t default_value) {
   std::optional<std::string> text = Get(section, key, nullptr);
   return text ? ReadDecimal(*text) : default_value;
 }
 
-PrefsError CKavuPrefs::Set(const char* section, const char* key, const char* value) {
+PrefsError PrefsDocument::Set(const char* section, const char* key, const char* value) {
   if (!root_) return Record(PrefsError::kNoSection);
   if (!key) return Record(PrefsError::kNoKey);
   if (!value) {
@@ -254,12 +254,12 @@ PrefsError CKavuPrefs::Set(const char* section, const char* key, const char* val
   return Record(PrefsError::kOk);
 }
 
-PrefsError CKavuPrefs::SetInteger(const char* section, const char* key, int32_t number) {
+PrefsError PrefsDocument::SetInteger(const char* section, const char* key, int32_t number) {
   std::string text = FormatText("%d", static_cast<int>(number));
   return Set(section, key, text.c_str());
 }
 
-PrefsError CKavuPrefs::AddRawLine(const char* section, const char* text) {
+PrefsError PrefsDocument::AddRawLine(const char* section, const char* text) {
   PrefsNode* target = nullptr;
   PrefsError error = FindOrMakeSection(section, target);
   if (error != PrefsError::kOk) return Record(error);
@@ -267,7 +267,7 @@ PrefsError CKavuPrefs::AddRawLine(const char* section, const char* text) {
   return Record(PrefsError::kOk);
 }
 
-std::optional<std::string> CKavuPrefs::NextLine() {
+std::optional<std::string> PrefsDocument::NextLine() {
   if (!current_) {
     Record(PrefsError::kNoSection);
     return std::nullopt;
@@ -292,7 +292,7 @@ std::optional<std::string> CKavuPrefs::NextLine() {
   return std::string();
 }
 
-std::string CKavuPrefs::ToText() {
+std::string PrefsDocument::ToText() {
   if (!root_) {
     Record(PrefsError::kNoSection);
     return std::string();

@@ -1,0 +1,43 @@
+#include "natives/native_groups.h"
+
+namespace vorlax {
+namespace {
+
+// 60008, 60009 and 60016 have always been calls that do nothing.
+constexpr SyscallId kSystemEmpty[] = {60008, 60009, 60016};
+constexpr SyscallId kUserDebugEmpty[] = {120004};
+constexpr SyscallId kTileMapEmpty[] = {180002, 180003, 180004, 180005, 180006};
+
+// Name, first id, empty ids, call table. A group gains its call table when
+// its file in natives/ is written.
+constexpr NativeGroup kGroups[] = {
+    {"files", 20000, {}, nullptr},
+    {"system and INI preferences", 60000, kSystemEmpty, nullptr},
+    {"user debug output", 120000, kUserDebugEmpty, nullptr},
+    {"strings", 140000, {}, nullptr},
+    {"time", 150000, {}, nullptr},
+    {"assets", 160000, {}, nullptr},
+    {"mathematics", 110000, {}, nullptr},
+    {"sprites", 30000, {}, nullptr},
+    {"keyboard and mouse input", 40000, {}, nullptr},
+    {"window", 90000, {}, nullptr},
+    {"drawing", 100000, {}, nullptr},
+    {"sound", 80000, {}, nullptr},
+    {"tile maps", 180000, kTileMapEmpty, nullptr},
+};
+
+}  // namespace
+
+std::span<const NativeGroup> NativeGroups() { return kGroups; }
+
+void RegisterNativeGroups(SyscallRegistry& registry, std::span<const NativeGroup> groups) {
+  for (const NativeGroup& group : groups) {
+    for (SyscallId id : group.empty_ids) registry.RegisterSyscall(id, EmptySyscall);
+    if (!group.calls) continue;
+    for (const NativeCallEntry& entry : group.calls()) registry.RegisterSyscall(entry.id, entry.handler);
+  }
+}
+
+void RegisterAllSyscalls(SyscallRegistry& registry) { RegisterNativeGroups(registry, NativeGroups()); }
+
+}  // namespace vorlax

@@ -1,0 +1,55 @@
+#include "vm/native_call.h"
+
+#include <cstdarg>
+
+#include "messages/messages.h"
+#include "vm/ops_string_util.h"
+#include "vm/vm_state.h"
+
+namespace vorlax {
+
+NativeCall::NativeCall(VmState& vm) : vm_(vm), stack_(vm.stack) {}
+
+Value NativeCall::Pop() { return stack_.Pop(); }
+int32_t NativeCall::PopPayload() { return stack_.PopPayload(); }
+int32_t NativeCall::PopTyped(ValueType expected) { return stack_.PopTyped(expected); }
+int32_t NativeCall::PopInt() { return stack_.PopInt(); }
+float NativeCall::PopFloat() { return stack_.PopFloat(); }
+int32_t NativeCall::PopObject() { return stack_.PopTyped(OBJECT); }
+std::string NativeCall::PopString(const char* fallback) { return stack_.PopString(fallback); }
+
+void NativeCall::Push(const Value& value) { stack_.Push(value); }
+void NativeCall::PushInt(int32_t n) { stack_.PushInt(n); }
+void NativeCall::PushFloat(float f) { stack_.PushFloat(f); }
+void NativeCall::PushAny(int32_t x) { stack_.PushAny(x); }
+void NativeCall::PushString(std::string_view text) { stack_.PushString(text); }
+void NativeCall::PushNewArray(ValueType element_type, const void* data, int32_t count) {
+  stack_.PushNewArray(element_type, data, count);
+}
+
+ArrayRecord* NativeCall::Array(int32_t handle) { return vm_.arrays.LookupArray(handle); }
+std::string_view NativeCall::StringText(int32_t handle) { return StringHandleChars(vm_.arrays, handle); }
+int32_t NativeCall::NewString(std::string_view text) { return vm_.arrays.CreateString(text); }
+ObjectRecord* NativeCall::Object(int32_t handle) { return vm_.object_store.LookupObject(handle); }
+
+int32_t NativeCall::StartThread(int32_t class_handle, int32_t me, int32_t code) {
+  return vm_.runner ? vm_.runner->StartThread(class_handle, me, code) : 0;
+}
+
+void NativeCall::Error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatTextV(format, args);
+  va_end(args);
+  FatalError("%s", text.c_str());
+}
+
+void NativeCall::Warning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatTextV(format, args);
+  va_end(args);
+  vorlax::Warning("%s", text.c_str());
+}
+
+}  // namespace vorlax

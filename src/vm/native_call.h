@@ -1,0 +1,77 @@
+// What a native call handler sees of the script machine: typed pops and
+// pushes on the operand stack, strings, array and object handles, thread
+// starts and the error routine. Handlers get this narrow view, never the
+// interpreter, so that the 260 calls of the libraries cannot reach into
+// frames, the opcode table or the scheduler.
+//
+// Arguments are popped last one first; results are pushed in order (a call
+// that returns nothing pushes nothing).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/format.h"
+#include "vm/value.h"
+
+namespace vorlax {
+
+struct ArrayRecord;
+struct ObjectRecord;
+class OperandStack;
+class VmState;
+
+class NativeCall {
+ public:
+  explicit NativeCall(VmState& vm);
+  NativeCall(const NativeCall&) = delete;
+  NativeCall& operator=(const NativeCall&) = delete;
+
+  // --- Arguments, with the operand stack's messages ("Stack underflow",
+  // "Popped wrong type %s, expected %s").
+  Value Pop();
+  int32_t PopPayload();
+  int32_t PopTyped(ValueType expected);
+  int32_t PopInt();
+  // The payload's bits read as a float, whatever the type.
+  float PopFloat();
+  // An object handle: non-zero handles must be OBJECT or ANY.
+  int32_t PopObject();
+  // The text of a popped CHAR[]; handle 0 gives the fallback.
+  std::string PopString(const char* fallback = "");
+
+  // --- Results.
+  void Push(const Value& value);
+  void PushInt(int32_t n);
+  void PushFloat(float f);
+  void PushAny(int32_t x);
+  // A new string holding the text.
+  void PushString(std::string_view text);
+  // A new array with bounds 1..count filled from data (see OperandStack).
+  void PushNewArray(ValueType element_type, const void* data, int32_t count);
+
+  // --- Handles. Each lookup reports a bad handle with the machine's own
+  // message and gives null (or an empty text).
+  ArrayRecord* Array(int32_t handle);
+  // The characters of a string handle up to its first 0 ("Array %d is not
+  // a string" for other arrays). Valid until the array changes.
+  std::string_view StringText(int32_t handle);
+  // A new string's handle (0 after "Can't dim array").
+  int32_t NewString(std::string_view text);
+  ObjectRecord* Object(int32_t handle);
+
+  // --- Running script code. Starts a script thread on code entry `code`
+  // of `class_handle` with receiver `me` (0 for a static method); returns
+  // its handle, or 0 when it ended in its first run or nothing can run.
+  int32_t StartThread(int32_t class_handle, int32_t me, int32_t code);
+
+  // --- Reporting, through the script error routine and the log.
+  void Error(const char* format, ...) VORLAX_PRINTF(2, 3);
+  void Warning(const char* format, ...) VORLAX_PRINTF(2, 3);
+
+ private:
+  VmState& vm_;
+  OperandStack& stack_;
+};
+
+}  // namespace vorlax
