@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures (once) and builds one variant of the project.
+# Configures (once) and builds one variant of the project, all of it or only
+# the targets named after the variant.
+#   scripts/build.sh [variant] [target...]
 #   scripts/build.sh            normal build in build/ (programs in build/bin/)
 #   scripts/build.sh sanitize   address + undefined behaviour sanitizers in build-sanitize/
 #   scripts/build.sh tsan       thread sanitizer in build-tsan/
@@ -8,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 variant=${1:-normal}
+shift || true
 flags=(-G Ninja -DVORLAX_WERROR=ON)
 case "$variant" in
   normal)   dir=build ;;
@@ -20,4 +23,6 @@ esac
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" "${flags[@]}"
 fi
-cmake --build "$dir" -j "$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}"

@@ -104,7 +104,7 @@ class AssetManager {
 
   LoadedAsset* FindLoaded(AssetId id);
   LoadedAsset* FindLoadedByFileName(const std::string& name);
-  // Step 1 of both gets: a found asset is handed out once ready.
+  // The first thing both gets do: a found asset is handed out once ready.
   LoadedAsset* HandOut(LoadedAsset* asset);
   bool WaitForPreload(LoadedAsset& asset);
   void Remove(LoadedAsset* asset);

@@ -49,25 +49,25 @@ bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
   boot_class_name = class_name;
   boot_arguments = arguments;
 
-  // Steps 1-2: the settings document counts the runs.
+  // User settings; the document counts the runs.
   user_settings.LoadFile("$userINI");
   uint32_t runs = static_cast<uint32_t>(user_settings.GetInteger("General", "Tick", 0));
   user_settings.SetInteger("General", "Tick", static_cast<int32_t>(runs + 1));
 
-  // Step 3.
+  // Asset settings.
   assets.SetPreloadLimit(user_settings.GetInteger("General", "PreLoading", 5));
   assets.SetLoadLogging(user_settings.GetInteger("Debug", "ShowLoads", 0) != 0);
   show_debug_lights = user_settings.GetInteger("Debug", "ShowDebugLights", 0) != 0;
   load_speed = int64_t{user_settings.GetInteger("Debug", "LoadSpeed", 0)} * 1024;
   assets.SetLoadSpeed(load_speed);
 
-  // Step 4: a core dump asked for by the boot options wins.
+  // Core dump: one asked for by the boot options wins.
   Messages& messages = Messages::Instance();
   messages.core_dump = ResolveCoreDump(messages.core_dump ? 1 : 0, [this] {
                          return user_settings.GetInteger("General", "CoreDump", 0);
                        }) != 0;
 
-  // Step 5: the debugger, attached to the front-end library's host or to
+  // The debugger, attached to the front-end library's host or to
   // the console front-end.
   if (debug_mode != 0) {
     debug_controller_ = std::make_unique<DebugController>();
@@ -81,32 +81,32 @@ bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
     messages.sink = debug_controller_.get();
   }
 
-  // Step 6.
+  // The script machine gets the debugger's hooks; then every native call group.
   if (!vm_) CreateVirtualMachine();
   vm_->InitVM(debug_controller_.get());
   RegisterAllSyscalls(vm_->interpreter.syscalls);
 
-  // Step 8.
+  // Local assets notice.
   if (!pack_mode) LogColoured(kColourSystem, "SYS: Using local Assets\n");
 
-  // Step 11: the boot's result only matters to the debugger.
+  // Machine boot; its result only matters to the debugger.
   vm_->state.collector.SetCollectorSetting(kCollectByAllocations);
   vm_->BootVM(boot_class_name.empty() ? std::nullopt : std::optional<std::string_view>(boot_class_name),
               boot_arguments);
 
-  // Step 12.
+  // Boot notice to a front-end library.
   if (debug_controller_ && debug_controller_->host())
     debug_controller_->host()->Notify(kBootNotification);
   return true;
 }
 
 int64_t Engine::FrameStep() {
-  // Step 1.
+  // Frame start.
   ++frame_counter;
   int64_t start = clock();
   frame_start = start;
 
-  // Steps 3-4: the scripts' slice, timed for the performance bar.
+  // Frame clock, then the scripts' slice, timed for the performance bar.
   frame_clock = clock();
   if (vm_) {
     int64_t script_start = MicrosecondClock();
@@ -114,17 +114,17 @@ int64_t Engine::FrameStep() {
     script_time_us = MicrosecondClock() - script_start;
   }
 
-  // Step 5.
+  // Preloads.
   assets.WorkOffPreloadQueue();
 
-  // Step 6: the front-end's per-frame call.
+  // The debugger front-end's per-frame call.
   if (debug_controller_) debug_controller_->Frame();
 
-  // Step 11.
+  // Frame duration.
   int64_t now = clock();
   frame_duration = now - start;
 
-  // Step 12: no catch-up; an overrun only shortens or removes the next sleep.
+  // Sleep time. No catch-up: an overrun only shortens or removes the next sleep.
   int64_t sleep = 0;
   if (tick_length != 0 && now >= start) sleep = start - now + tick_length;
   last_sleep_time = sleep;
@@ -138,20 +138,20 @@ void Engine::PollInput() {
 }
 
 void Engine::Teardown() {
-  // Step 1: from here an error ends the process at once.
+  // Shutting down: from here an error ends the process at once.
   shutting_down = true;
   Messages::Instance().shutting_down = true;
-  // Step 2: the script machine (tile maps and the libraries' state arrive
-  // with their subsystems). Steps 3-5 (sprites, window, sound) likewise.
+  // The script machine (the tile maps and the libraries' state, then the
+  // sprites, the window and the sound arrive with their subsystems).
   if (vm_) vm_->ShutdownVM();
-  // Step 6: the machine must not keep the controller that goes now.
+  // The debugger: the machine must not keep the controller that goes now.
   if (vm_) vm_->interpreter.debugger = nullptr;
   if (debug_controller_) {
     Messages& messages = Messages::Instance();
     if (messages.sink == debug_controller_.get()) messages.sink = nullptr;
     debug_controller_.reset();
   }
-  // Step 7.
+  // User settings, written back when they changed.
   user_settings.Close();
 }
 
@@ -161,7 +161,8 @@ void Engine::SetFrameRate(int32_t rate) {
 }
 
 void Engine::Focus(bool gained) {
-  // 1: with a debugger focus changes never pause the game.
+  // The boot class's focus handler decides; with a debugger focus changes
+  // never pause the game.
   if (!debug_controller_ && vm_) {
     OperandStack& stack = vm_->state.stack;
     stack.PushInt(gained ? 1 : 0);
@@ -173,7 +174,7 @@ void Engine::Focus(bool gained) {
       active = gained ? 1 : 0;
     }
   }
-  // 2.
+  // Gaining focus always makes the engine active again.
   if (active == 0 && gained) active = 1;
 }
 

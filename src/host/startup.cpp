@@ -53,11 +53,12 @@ int Startup::Run(const std::string& command_line) {
     Quit(code, confirmation);
   };
 
-  // 1-2: the executable's name selects the game unless the line names one.
+  // Game name and command line: the executable's name selects the game
+  // unless the line names one.
   std::string executable_name = BaseNameOf(ExecutablePath());
   options_ = ParseCommandLine(command_line, executable_name);
 
-  // 3-5: boot options, read for the named class or else the executable.
+  // Boot options, read for the named class or else the executable.
   boot_options_ = BootOptions{};
   boot_options_.boot_class_name = options_.boot_class_name;
   std::string options_name =
@@ -69,14 +70,14 @@ int Startup::Run(const std::string& command_line) {
   }
   if (boot_options_.boot_class_name.empty()) boot_options_.boot_class_name = executable_name;
 
-  // 6: folders and path variables.
+  // User folders and path variables.
   folders_ = SetUpUserFolders(FolderSources::Standard(), boot_options_.company_name,
                               options_.base_name);
   window_class_name_ = options_.base_name + "Win";
   messages.core_dump = boot_options_.core_dump != 0;
   messages.core_dump_file = CoreDumpPath(boot_options_.core_dump_file, folders_);
 
-  // 7: one copy of a game at a time. When the lock file cannot even be made
+  // Single instance: one copy of a game at a time. When the lock file cannot even be made
   // the game runs rather than refusing for a reason the user cannot see.
   if (!options_.allow_several_instances) {
     if (!instance_lock_.Acquire(folders_.user + options_.base_name + ".lock") &&
@@ -84,7 +85,7 @@ int Startup::Run(const std::string& command_line) {
       return 0;
   }
 
-  // 8: the engine.
+  // Engine initialisation.
   engine_.pack_mode = options_.pack_mode;
   engine_.break_at_start = options_.break_at_start;
   engine_.debug_mode = options_.debug_mode;
@@ -92,14 +93,14 @@ int Startup::Run(const std::string& command_line) {
   engine_.search_path = options_.search_path;
   engine_.Initialise();
 
-  // 9: the debugger front-end.
+  // The debugger front-end.
   if (options_.debug_mode == 1) {
     engine_.debug_host = front_end_.Load(FolderOf(ExecutablePath()));
   } else if (options_.debug_mode == 2) {
     engine_.UseConsoleDebugger();
   }
 
-  // 10-12.
+  // Boot, the main loop, and the end through the quit routine.
   engine_.Boot(boot_options_.boot_class_name, options_.boot_arguments);
   MainLoop(ParseMaxFrames(GetEnvironmentVariable("VORLAX_MAX_FRAMES")));
   CallQuitRoutine(0);

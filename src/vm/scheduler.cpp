@@ -180,10 +180,10 @@ int32_t Scheduler::StartThread(int32_t class_handle, int32_t me, int32_t code) {
 // --- The frame tick --------------------------------------------------------------
 
 bool Scheduler::ScheduleFrame() {
-  // 1: the collection trigger (the setting and counters live in the collector).
+  // Collection trigger (the setting and counters live in the collector).
   in_.vm.collector.CollectIfDue();
 
-  // 2.
+  // Frame number; a break request stops before the frame.
   ++tick_number_;
   in_.frame_instruction_count = 0;
   if (in_.debugger && (in_.DebugFlags() & (DebugHooks::BREAK_NEXT | DebugHooks::BREAK_FRAME))) {
@@ -191,14 +191,14 @@ bool Scheduler::ScheduleFrame() {
     in_.Break();
   }
 
-  // 3-4.
+  // Fresh marks, and the thread order when it changed.
   for (ScriptThread* thread = head_; thread; thread = thread->next) thread->ran_this_tick = false;
   if (order_changed_) {
     SortByOrder();
     order_changed_ = false;
   }
 
-  // 5: threads may start, stop or end others while the walk runs, so each
+  // Thread walk: threads may start, stop or end others while it runs, so each
   // successor is read only once its thread has been handled.
   ScriptThread* thread = head_;
   while (thread) {

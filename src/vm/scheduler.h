@@ -83,7 +83,8 @@ class Scheduler {
   bool InList(int32_t handle) const;
   bool DebuggerEnabled() const;
   FrameStatus RunBottom(ScriptThread* thread);
-  // Step 5 b-e of the tick: the waits, which count down as they are tested.
+  // The thread walk's waits (suspension, another thread, frames, wake
+  // time), which count down as they are tested.
   bool ReadyToRun(ScriptThread& thread);
 
   Interpreter& in_;

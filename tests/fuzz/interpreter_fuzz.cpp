@@ -1,4 +1,4 @@
-// fuzz-links: vorlax_vm vorlax_vasm
+// fuzz-links: vorlax_vm vorlax_debug vorlax_vasm
 // Random code blocks run by the interpreter for a bounded number of
 // instructions. The input is the code of a static method of a class that
 // also has typed locals, members, statics, strings, other methods and a

@@ -1,0 +1,2 @@
+// Fixture for the layer check: portable code including SDL.
+#include <SDL.h>

@@ -1,0 +1,2 @@
+// Fixture for the layer check: the machine reaching up into the debugger.
+#include "debug/debug_controller.h"
