@@ -15,7 +15,7 @@ using test::DescribeTree;
 
 constexpr const char* kTree = "[A\n[B\nk=ab\n]\nk=a\n]\n[C]\nk=c\n";
 
-class PrefsEditTest : public testing::Test {
+class PrefsEditTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(prefs_.LoadMemory(kTree), PrefsError::kOk); }
   PrefsDocument prefs_;

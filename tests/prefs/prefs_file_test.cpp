@@ -15,7 +15,7 @@ using test::DescribeTree;
 using test::ReadBytes;
 using test::WriteBytes;
 
-class PrefsFileTest : public testing::Test {
+class PrefsFileTest : public ::testing::Test {
  protected:
   // Nothing but the named file may be left in the folder (no temporary or
   // set-aside copies).

@@ -18,7 +18,7 @@ struct ParseCase {
   std::string tree;
 };
 
-class ParseTest : public testing::TestWithParam<ParseCase> {};
+class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, BuildsTheTree) {
   const ParseCase& c = GetParam();
@@ -32,7 +32,7 @@ TEST_P(ParseTest, BuildsTheTree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseTest,
-    testing::Values(
+    ::testing::Values(
         ParseCase{"FiveLineExample", "[A]\nx=1\n[B\n  y = 2\n]", PrefsError::kOk, "A{x=1;}B{y=2;}"},
         ParseCase{"CommentWithEqualsIsRaw", "; note = 3", PrefsError::kOk, "'; note = 3';"},
         ParseCase{"RawLinesKeepTheirBlanks", "  plain text\n\n\t# x", PrefsError::kOk, "'  plain text';'';'\t# x';"},
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NestedHeaderWithoutNameAtTop", "[\nb=2", PrefsError::kCannotOpen, ""},
         ParseCase{"NestedHeaderWithoutNameInside", "[A\n[\n]", PrefsError::kSectionSyntax, "A{}"},
         ParseCase{"NamelessHeaderHandedBackFromFlat", "[A]\n[", PrefsError::kCannotOpen, "A{}"}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.label); });
 
 TEST(PrefsWriteTest, FiveLineExampleIsWrittenInItsNormalForm) {
   PrefsDocument prefs;

@@ -17,7 +17,7 @@ struct LookupCase {
   std::string expected;  // with the default "DFLT"
 };
 
-class SimpleIniLookupTest : public testing::TestWithParam<LookupCase> {};
+class SimpleIniLookupTest : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(SimpleIniLookupTest, SelectsSectionThenFirstWord) {
   const LookupCase& c = GetParam();
@@ -28,7 +28,7 @@ TEST_P(SimpleIniLookupTest, SelectsSectionThenFirstWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SimpleIniLookupTest,
-    testing::Values(
+    ::testing::Values(
         LookupCase{"Plain", "[General]\nCompanyName=Acme Games\n", "General", "CompanyName", "Acme Games"},
         LookupCase{"IgnoresCase", "[general]\r\ncompanyname=Acme\r\n", "GENERAL", "CompanyNAME", "Acme"},
         LookupCase{"SpacesAroundEqualsKeepTheEquals", "[General]\nCoreDump = 1\n", "General", "CoreDump", "= 1"},
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"LoneCarriageReturns", "[A]\rx=0\rk=1\r", "A", "k", "1"},
         LookupCase{"TextEndsAtNul", std::string("[A]\nk=1\0tail\n", 13), "A", "k", "1"},
         LookupCase{"NothingAfterNul", std::string("[A]\n\0k=1\n", 9), "A", "k", "DFLT"}),
-    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.label); });
 
 TEST(SimpleIniTest, GetIntegerReadsTheTextAsDecimal) {
   SimpleIni ini;
