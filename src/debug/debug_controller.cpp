@@ -82,7 +82,7 @@ void DebugController::TracePrint(const char* format, ...) {
   Print(kColourTrace, text);
 }
 
-void DebugController::Trace(const std::string& text) { Print(kColourTrace, text); }
+void DebugController::Trace(const std::string& text) { TracePrint("%s", text.c_str()); }
 
 void DebugController::SilentPrint(const char* format, ...) {
   va_list args;

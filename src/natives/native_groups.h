@@ -34,6 +34,9 @@ struct NativeGroup {
 
 inline constexpr SyscallId kNativeGroupSize = 10000;
 
+// The call tables of the group files, one line a group as each is written:
+//   NativeCallTable StringCalls();  // natives/strings.cpp
+
 // The thirteen groups in their registration order.
 std::span<const NativeGroup> NativeGroups();
 
