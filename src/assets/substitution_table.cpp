@@ -238,11 +238,13 @@ void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapB
 
 bool ReadDescrambled(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable* table) {
   if (!table) return size == 0 || stream.Read(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
-  // The file is read into a small block that stays in the first-level cache
-  // and descrambled from there into the asset: the asset's fresh memory is
-  // written once, instead of being written by the read and then read and
-  // written again by the descrambling.
-  constexpr size_t kBlock = 16 * 1024;
+  // The file is read into a block that stays in the cache and descrambled
+  // from there into the asset: the asset's fresh memory is written once,
+  // instead of being written by the read and then read and written again by
+  // the descrambling (a large copy may bypass the cache on its way). Each
+  // block is a system call; at 16 KB their cost showed in the pack benchmark,
+  // 64 KB still fits the second-level cache.
+  constexpr size_t kBlock = 64 * 1024;
   uint8_t staging[kBlock];
   for (size_t done = 0; done < size;) {
     size_t n = size - done < kBlock ? size - done : kBlock;

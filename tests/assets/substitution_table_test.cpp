@@ -132,8 +132,8 @@ TEST_P(DescramblePathTest, EveryByteIsLookedUpInPlaceAndNothingAroundIsTouched) 
 TEST_P(DescramblePathTest, ReadingDescramblesAcrossBlocksIntoAnUnalignedBuffer) {
   SubstitutionTable table = Tables().back();
   std::mt19937 random(3);
-  // Lengths around the reader's 16 KB staging block.
-  for (size_t length : {33u, 16384u, 16385u, 3 * 16384u + 45u}) {
+  // Lengths around the reader's 64 KB staging block.
+  for (size_t length : {33u, 65536u, 65537u, 3 * 65536u + 45u}) {
     std::vector<uint8_t> stored(length);
     for (uint8_t& b : stored) b = static_cast<uint8_t>(random());
     FileStream stream;
