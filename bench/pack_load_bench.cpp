@@ -12,8 +12,9 @@
 // file layer alone; on machines where page faults are slow it is many times
 // faster than any loader that keeps what it reads.
 //
-// The sides take turns in three rounds and each keeps its best pass, so that
-// other work on the machine cannot fall on one side only.
+// The sides take turns in five rounds, so that other work on the machine
+// cannot fall on one side only, and each side's figure is the median of its
+// passes, which such work moves less than a total or a best pass.
 //
 // VORLAX_DESCRAMBLE_PATH=scalar|avx2|vbmi forces how pack bytes are
 // descrambled (default auto: the fastest the processor has), so that each
@@ -90,13 +91,25 @@ BenchPack& Pack() {
   return pack;
 }
 
-// The best pass of each side, in seconds.
+// Every pass of each side, in seconds.
+struct Side {
+  std::vector<double> passes;
+
+  double Median() const {
+    if (passes.empty()) return std::numeric_limits<double>::infinity();
+    std::vector<double> sorted = passes;
+    std::sort(sorted.begin(), sorted.end());
+    size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  }
+};
+
 struct Timings {
-  double load = std::numeric_limits<double>::infinity();
-  double read = std::numeric_limits<double>::infinity();
-  double kept = std::numeric_limits<double>::infinity();
-  double block_scalar = std::numeric_limits<double>::infinity();
-  double block_active = std::numeric_limits<double>::infinity();
+  Side load;
+  Side read;
+  Side kept;
+  Side block_scalar;
+  Side block_active;
 };
 
 Timings& Measured() {
@@ -104,11 +117,9 @@ Timings& Measured() {
   return timings;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+void RecordPass(Side& side, std::chrono::steady_clock::time_point start) {
+  side.passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
-
-void KeepBest(double& best, double seconds) { best = std::min(best, seconds); }
 
 void BM_LoadThroughAssetManager(benchmark::State& state) {
   BenchPack& pack = Pack();
@@ -128,7 +139,7 @@ void BM_LoadThroughAssetManager(benchmark::State& state) {
       }
       benchmark::DoNotOptimize(asset->bytes()[asset->size / 2]);
     }
-    KeepBest(Measured().load, SecondsSince(start));
+    RecordPass(Measured().load, start);
   }
   state.SetBytesProcessed(state.iterations() * pack.payload_bytes);
 }
@@ -152,7 +163,7 @@ void BM_PlainFileStreamReads(benchmark::State& state) {
       }
       benchmark::DoNotOptimize(buffer[size / 2]);
     }
-    KeepBest(Measured().read, SecondsSince(start));
+    RecordPass(Measured().read, start);
   }
   state.SetBytesProcessed(state.iterations() * pack.payload_bytes);
 }
@@ -187,7 +198,7 @@ void BM_PlainReadsIntoKeptBuffers(benchmark::State& state) {
       kept_bytes += size;
       kept.emplace_back(std::move(buffer), size);
     }
-    KeepBest(Measured().kept, SecondsSince(start));
+    RecordPass(Measured().kept, start);
   }
   state.SetBytesProcessed(state.iterations() * pack.payload_bytes);
 }
@@ -212,13 +223,13 @@ void BM_DescrambleBlock(benchmark::State& state) {
       vorlax::Descramble(table, block.data(), block.size());
       benchmark::ClobberMemory();
     }
-    KeepBest(scalar ? Measured().block_scalar : Measured().block_active, SecondsSince(start));
+    RecordPass(scalar ? Measured().block_scalar : Measured().block_active, start);
   }
   vorlax::ForceDescramblePath(active);
   state.SetBytesProcessed(state.iterations() * kBlocksPerPass * static_cast<int64_t>(kBlockBytes));
 }
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 void RegisterRounds() {
   for (int round = 1; round <= kRounds; ++round) {
@@ -228,10 +239,10 @@ void RegisterRounds() {
         ->MinTime(0.5);
     benchmark::RegisterBenchmark(("BM_PlainReadsIntoKeptBuffers" + suffix).c_str(), BM_PlainReadsIntoKeptBuffers)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(2);
     benchmark::RegisterBenchmark(("BM_LoadThroughAssetManager" + suffix).c_str(), BM_LoadThroughAssetManager)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(2);
     benchmark::RegisterBenchmark(("BM_DescrambleBlock" + suffix).c_str(), BM_DescrambleBlock)
         ->ArgName("scalar")
         ->Arg(1)
@@ -265,9 +276,9 @@ int main(int argc, char** argv) {
   double megabytes = Pack().payload_bytes / 1e6;
   vorlax::WriteStdout(vorlax::FormatText("descramble path: %s\n", path));
   // A side that did not run keeps an infinite time and a rate of 0.
-  double load_rate = megabytes / t.load;
-  double read_rate = megabytes / t.read;
-  double kept_rate = megabytes / t.kept;
+  double load_rate = megabytes / t.load.Median();
+  double read_rate = megabytes / t.read.Median();
+  double kept_rate = megabytes / t.kept.Median();
   if (load_rate > 0 && read_rate > 0) {
     vorlax::WriteStdout(vorlax::FormatText(
         "pack loading / plain reading into one buffer: %.2f (%.0f MB/s against %.0f MB/s; %zu assets, %.0f MB)\n",
@@ -279,8 +290,8 @@ int main(int argc, char** argv) {
         load_rate / kept_rate, load_rate, kept_rate));
   }
   double block_megabytes = kBlocksPerPass * kBlockBytes / 1e6;
-  double active_rate = block_megabytes / t.block_active;
-  double scalar_rate = block_megabytes / t.block_scalar;
+  double active_rate = block_megabytes / t.block_active.Median();
+  double scalar_rate = block_megabytes / t.block_scalar.Median();
   if (active_rate > 0 && scalar_rate > 0) {
     vorlax::WriteStdout(
         vorlax::FormatText("descrambling a block in the cache, %s / scalar: %.2f (%.0f MB/s against %.0f MB/s)\n", path,
