@@ -11,18 +11,34 @@
 // Reading again and again into one hot buffer shows the upper bound of the
 // file layer alone; on machines where page faults are slow it is many times
 // faster than any loader that keeps what it reads.
+//
+// The sides take turns in five rounds, so that other work on the machine
+// cannot fall on one side only, and each side's figure is the median of its
+// passes, which such work moves less than a total or a best pass.
+//
+// VORLAX_DESCRAMBLE_PATH=scalar|avx2|vbmi forces how pack bytes are
+// descrambled (default auto: the fastest the processor has), so that each
+// path can be measured on a machine that would pick another. A path the
+// processor lacks ends the run with an error. The path that ran is printed
+// with the ratios, and with its speed on a block in the cache against the
+// scalar path's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "assets/asset_manager.h"
+#include "assets/substitution_table.h"
 #include "tbpack/pack_writer.h"
 #include "platform/console.h"
 #include "platform/file_stream.h"
@@ -75,18 +91,34 @@ BenchPack& Pack() {
   return pack;
 }
 
+// Every pass of each side, in seconds.
+struct Side {
+  std::vector<double> passes;
+
+  double Median() const {
+    if (passes.empty()) return std::numeric_limits<double>::infinity();
+    std::vector<double> sorted = passes;
+    std::sort(sorted.begin(), sorted.end());
+    size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  }
+};
+
 struct Timings {
-  double load_seconds = 0;
-  double read_seconds = 0;
-  double kept_seconds = 0;
-  int load_runs = 0;
-  int read_runs = 0;
-  int kept_runs = 0;
+  Side load;
+  Side read;
+  Side kept;
+  Side block_scalar;
+  Side block_active;
 };
 
 Timings& Measured() {
   static Timings timings;
   return timings;
+}
+
+void RecordPass(Side& side, std::chrono::steady_clock::time_point start) {
+  side.passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 void BM_LoadThroughAssetManager(benchmark::State& state) {
@@ -107,8 +139,7 @@ void BM_LoadThroughAssetManager(benchmark::State& state) {
       }
       benchmark::DoNotOptimize(asset->bytes()[asset->size / 2]);
     }
-    Measured().load_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++Measured().load_runs;
+    RecordPass(Measured().load, start);
   }
   state.SetBytesProcessed(state.iterations() * pack.payload_bytes);
 }
@@ -132,8 +163,7 @@ void BM_PlainFileStreamReads(benchmark::State& state) {
       }
       benchmark::DoNotOptimize(buffer[size / 2]);
     }
-    Measured().read_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++Measured().read_runs;
+    RecordPass(Measured().read, start);
   }
   state.SetBytesProcessed(state.iterations() * pack.payload_bytes);
 }
@@ -168,37 +198,104 @@ void BM_PlainReadsIntoKeptBuffers(benchmark::State& state) {
       kept_bytes += size;
       kept.emplace_back(std::move(buffer), size);
     }
-    Measured().kept_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++Measured().kept_runs;
+    RecordPass(Measured().kept, start);
   }
   state.SetBytesProcessed(state.iterations() * pack.payload_bytes);
 }
 
-BENCHMARK(BM_PlainFileStreamReads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainReadsIntoKeptBuffers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadThroughAssetManager)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Descrambling alone, on a block that stays in the first-level cache: the
+// path in use against the scalar path, without the file and memory costs
+// around it.
+constexpr size_t kBlockBytes = 16 * 1024;
+constexpr int kBlocksPerPass = 64;
+
+void BM_DescrambleBlock(benchmark::State& state) {
+  const bool scalar = state.range(0) != 0;
+  const vorlax::DescramblePath active = vorlax::ActiveDescramblePath();
+  if (scalar) vorlax::ForceDescramblePath(vorlax::DescramblePath::kScalar);
+  const vorlax::SubstitutionTable table = vorlax::MakeSubstitutionTable("bench");
+  std::vector<uint8_t> block(kBlockBytes);
+  std::mt19937 random(1);
+  for (uint8_t& b : block) b = static_cast<uint8_t>(random());
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlocksPerPass; ++i) {
+      vorlax::Descramble(table, block.data(), block.size());
+      benchmark::ClobberMemory();
+    }
+    RecordPass(scalar ? Measured().block_scalar : Measured().block_active, start);
+  }
+  vorlax::ForceDescramblePath(active);
+  state.SetBytesProcessed(state.iterations() * kBlocksPerPass * static_cast<int64_t>(kBlockBytes));
+}
+
+constexpr int kRounds = 5;
+
+void RegisterRounds() {
+  for (int round = 1; round <= kRounds; ++round) {
+    std::string suffix = "/round:" + std::to_string(round);
+    benchmark::RegisterBenchmark(("BM_PlainFileStreamReads" + suffix).c_str(), BM_PlainFileStreamReads)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+    benchmark::RegisterBenchmark(("BM_PlainReadsIntoKeptBuffers" + suffix).c_str(), BM_PlainReadsIntoKeptBuffers)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RegisterBenchmark(("BM_LoadThroughAssetManager" + suffix).c_str(), BM_LoadThroughAssetManager)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RegisterBenchmark(("BM_DescrambleBlock" + suffix).c_str(), BM_DescrambleBlock)
+        ->ArgName("scalar")
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.2);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (const char* name = std::getenv("VORLAX_DESCRAMBLE_PATH")) {
+    vorlax::DescramblePath path;
+    if (!vorlax::ParseDescramblePath(name, path)) {
+      vorlax::WriteStderr(vorlax::FormatText("VORLAX_DESCRAMBLE_PATH: unknown path %s\n", name));
+      return 1;
+    }
+    if (!vorlax::ForceDescramblePath(path)) {
+      vorlax::WriteStderr(vorlax::FormatText("VORLAX_DESCRAMBLE_PATH: this processor cannot run %s\n", name));
+      return 1;
+    }
+  }
+  RegisterRounds();
   Pack();  // built before timing starts
   benchmark::RunSpecifiedBenchmarks();
   const Timings& t = Measured();
+  const char* path = vorlax::DescramblePathName(vorlax::ActiveDescramblePath());
   double megabytes = Pack().payload_bytes / 1e6;
-  if (t.load_runs > 0 && t.read_runs > 0) {
-    double load_rate = t.load_runs * megabytes / t.load_seconds;
-    double read_rate = t.read_runs * megabytes / t.read_seconds;
+  vorlax::WriteStdout(vorlax::FormatText("descramble path: %s\n", path));
+  // A side that did not run keeps an infinite time and a rate of 0.
+  double load_rate = megabytes / t.load.Median();
+  double read_rate = megabytes / t.read.Median();
+  double kept_rate = megabytes / t.kept.Median();
+  if (load_rate > 0 && read_rate > 0) {
     vorlax::WriteStdout(vorlax::FormatText(
         "pack loading / plain reading into one buffer: %.2f (%.0f MB/s against %.0f MB/s; %zu assets, %.0f MB)\n",
         load_rate / read_rate, load_rate, read_rate, Pack().ids.size(), megabytes));
-    if (t.kept_runs > 0) {
-      double kept_rate = t.kept_runs * megabytes / t.kept_seconds;
-      vorlax::WriteStdout(vorlax::FormatText(
-          "pack loading / plain reading into kept memory: %.2f (%.0f MB/s against %.0f MB/s; target 0.8)\n",
-          load_rate / kept_rate, load_rate, kept_rate));
-    }
+  }
+  if (load_rate > 0 && kept_rate > 0) {
+    vorlax::WriteStdout(vorlax::FormatText(
+        "pack loading / plain reading into kept memory: %.2f (%.0f MB/s against %.0f MB/s; target 0.8)\n",
+        load_rate / kept_rate, load_rate, kept_rate));
+  }
+  double block_megabytes = kBlocksPerPass * kBlockBytes / 1e6;
+  double active_rate = block_megabytes / t.block_active.Median();
+  double scalar_rate = block_megabytes / t.block_scalar.Median();
+  if (active_rate > 0 && scalar_rate > 0) {
+    vorlax::WriteStdout(
+        vorlax::FormatText("descrambling a block in the cache, %s / scalar: %.2f (%.0f MB/s against %.0f MB/s)\n", path,
+                           active_rate / scalar_rate, active_rate, scalar_rate));
   }
   benchmark::Shutdown();
   return 0;

@@ -1,12 +1,15 @@
 #include "assets/substitution_table.h"
 
+#include <atomic>
 #include <utility>
 
+// The vector paths need GCC's or clang's target attributes and processor
+// checks; everything else maps bytes with the scalar loop.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define VORLAX_HAVE_VBMI 1
+#define VORLAX_X86_PATHS 1
 #else
-#define VORLAX_HAVE_VBMI 0
+#define VORLAX_X86_PATHS 0
 #endif
 
 #include "platform/clock.h"
@@ -36,7 +39,7 @@ void MapBytesScalar(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t
   for (; i < size; ++i) to[i] = map[from[i]];
 }
 
-#if VORLAX_HAVE_VBMI
+#if VORLAX_X86_PATHS
 // The whole 256-byte table sits in four 64-byte registers: two two-register
 // byte permutes look up 64 bytes at once (low 7 bits of each byte), and the
 // top bit picks which half's answer to keep.
@@ -56,23 +59,99 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapBytesVbmi(const u
   }
   MapBytesScalar(map, from + i, to + i, size - i);
 }
-#endif
 
-using MapBytesFunction = void (*)(const uint8_t*, const uint8_t*, uint8_t*, size_t);
-
-// Chosen once from what the processor offers.
-MapBytesFunction ChooseMapBytes() {
-#if VORLAX_HAVE_VBMI
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) return MapBytesVbmi;
-#endif
-  return MapBytesScalar;
+// A byte shuffle looks up 16 entries and gives 0 where the index byte has its
+// top bit set, so the table takes sixteen shuffles, one per slice of 16
+// entries. For slice k of the lower half the index is x - 16k, saturating as
+// a signed byte: its low nibble is x's, and its top bit is clear exactly when
+// 16k <= x < 128 (an x of 128 or more is negative and stays so). Each slice
+// is stored as its xor with the slice before, so the shuffles of slices
+// 0..7 xor to map[x] for x < 128 (slices above x's give 0, those up to it
+// cancel down to x's own) and to 0 otherwise. Slices 8..15 do the same with
+// the top bit of x flipped, and the two halves' answers are xored.
+__attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint8_t* from, uint8_t* to,
+                                                  size_t size) {
+  __m256i slices[16];
+  __m128i previous = _mm_setzero_si128();
+  for (int k = 0; k < 16; ++k) {
+    __m128i slice = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + 16 * k));
+    slices[k] = _mm256_broadcastsi128_si256(k % 8 == 0 ? slice : _mm_xor_si128(slice, previous));
+    previous = slice;
+  }
+  const __m256i step = _mm256_set1_epi8(16);
+  const __m256i top_bit = _mm256_set1_epi8(-128);
+  size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    __m256i low = x;
+    __m256i high = _mm256_xor_si256(x, top_bit);
+    __m256i result = _mm256_xor_si256(_mm256_shuffle_epi8(slices[0], low), _mm256_shuffle_epi8(slices[8], high));
+    // Unrolled, so that no counter indexes the slices.
+#pragma GCC unroll 8
+    for (int k = 1; k < 8; ++k) {
+      low = _mm256_subs_epi8(low, step);
+      high = _mm256_subs_epi8(high, step);
+      result = _mm256_xor_si256(
+          result, _mm256_xor_si256(_mm256_shuffle_epi8(slices[k], low), _mm256_shuffle_epi8(slices[k + 8], high)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), result);
+  }
+  MapBytesScalar(map, from + i, to + i, size - i);
 }
+
+bool ProcessorHas(DescramblePath path) {
+  __builtin_cpu_init();
+  switch (path) {
+    case DescramblePath::kAvx2:
+      return __builtin_cpu_supports("avx2");
+    case DescramblePath::kAvx512Vbmi:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi");
+    default:
+      return true;
+  }
+}
+#else
+bool ProcessorHas(DescramblePath path) { return path == DescramblePath::kAuto || path == DescramblePath::kScalar; }
+#endif
+
+// Found once from what the processor offers.
+DescramblePath BestPath() {
+  static const DescramblePath best = ProcessorHas(DescramblePath::kAvx512Vbmi) ? DescramblePath::kAvx512Vbmi
+                                     : ProcessorHas(DescramblePath::kAvx2)     ? DescramblePath::kAvx2
+                                                                               : DescramblePath::kScalar;
+  return best;
+}
+
+// Preload threads map bytes while the main thread may force a path.
+std::atomic<DescramblePath> forced_path{DescramblePath::kAuto};
 
 void MapBytes(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t size) {
-  static const MapBytesFunction map_bytes = ChooseMapBytes();
-  map_bytes(map, from, to, size);
+  switch (ActiveDescramblePath()) {
+#if VORLAX_X86_PATHS
+    case DescramblePath::kAvx512Vbmi:
+      MapBytesVbmi(map, from, to, size);
+      return;
+    case DescramblePath::kAvx2:
+      MapBytesAvx2(map, from, to, size);
+      return;
+#endif
+    default:
+      MapBytesScalar(map, from, to, size);
+      return;
+  }
 }
+
+struct PathName {
+  DescramblePath path;
+  const char* name;
+};
+constexpr PathName kPathNames[] = {
+    {DescramblePath::kAuto, "auto"},
+    {DescramblePath::kScalar, "scalar"},
+    {DescramblePath::kAvx2, "avx2"},
+    {DescramblePath::kAvx512Vbmi, "vbmi"},
+};
 
 }  // namespace
 
@@ -123,17 +202,49 @@ std::string KeyFromName(const std::string& name) {
   return base;
 }
 
+bool DescramblePathAvailable(DescramblePath path) { return ProcessorHas(path); }
+
+bool ForceDescramblePath(DescramblePath path) {
+  if (!DescramblePathAvailable(path)) return false;
+  forced_path.store(path, std::memory_order_relaxed);
+  return true;
+}
+
+DescramblePath ActiveDescramblePath() {
+  DescramblePath forced = forced_path.load(std::memory_order_relaxed);
+  return forced == DescramblePath::kAuto ? BestPath() : forced;
+}
+
+const char* DescramblePathName(DescramblePath path) {
+  for (const PathName& entry : kPathNames) {
+    if (entry.path == path) return entry.name;
+  }
+  return "?";
+}
+
+bool ParseDescramblePath(const std::string& name, DescramblePath& path) {
+  for (const PathName& entry : kPathNames) {
+    if (name == entry.name) {
+      path = entry.path;
+      return true;
+    }
+  }
+  return false;
+}
+
 void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.inverse, data, data, size); }
 
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.forward, data, data, size); }
 
 bool ReadDescrambled(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable* table) {
   if (!table) return size == 0 || stream.Read(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
-  // The file is read into a small block that stays in the first-level cache
-  // and descrambled from there into the asset: the asset's fresh memory is
-  // written once, instead of being written by the read and then read and
-  // written again by the descrambling.
-  constexpr size_t kBlock = 16 * 1024;
+  // The file is read into a block that stays in the cache and descrambled
+  // from there into the asset: the asset's fresh memory is written once,
+  // instead of being written by the read and then read and written again by
+  // the descrambling (a large copy may bypass the cache on its way). Each
+  // block is a system call; at 16 KB their cost showed in the pack benchmark,
+  // 64 KB still fits the second-level cache.
+  constexpr size_t kBlock = 64 * 1024;
   uint8_t staging[kBlock];
   for (size_t done = 0; done < size;) {
     size_t n = size - done < kBlock ? size - done : kBlock;

@@ -45,6 +45,22 @@ SubstitutionTable MakeSubstitutionTable(const std::string& key);
 // keys as "game").
 std::string KeyFromName(const std::string& name);
 
+// How the bytes are mapped. kAuto takes the fastest the processor offers;
+// the others exist so that tests and benchmarks can run each one on a
+// machine that would pick another.
+enum class DescramblePath { kAuto, kScalar, kAvx2, kAvx512Vbmi };
+
+// Whether this build and processor can run the path (kAuto and kScalar always).
+bool DescramblePathAvailable(DescramblePath path);
+// Makes every later mapping use the path; kAuto returns to the processor's
+// choice. A path that is not available is refused: false, nothing changes.
+bool ForceDescramblePath(DescramblePath path);
+// The path mappings use now, never kAuto.
+DescramblePath ActiveDescramblePath();
+// "auto", "scalar", "avx2", "vbmi", and back; false for any other name.
+const char* DescramblePathName(DescramblePath path);
+bool ParseDescramblePath(const std::string& name, DescramblePath& path);
+
 // data[i] = inverse[data[i]] for every byte; and the writer's direction.
 void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size);
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size);

@@ -2,9 +2,14 @@
 
 #include <cstring>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "assets/substitution_table.h"
+#include "platform/file_stream.h"
 
 namespace vorlax {
 namespace {
@@ -65,6 +70,121 @@ TEST(SubstitutionTableTest, ScrambleAndDescrambleRoundTripAnyLength) {
     Descramble(table, copy.data(), copy.size());
     EXPECT_EQ(copy, bytes) << length;
   }
+}
+
+// Runs the test body on one mapping path and goes back to the processor's
+// choice afterwards, whatever the outcome.
+class DescramblePathTest : public ::testing::TestWithParam<DescramblePath> {
+ protected:
+  void SetUp() override {
+    if (!DescramblePathAvailable(GetParam())) {
+      GTEST_SKIP() << "this processor has no " << DescramblePathName(GetParam()) << " path";
+    }
+    ASSERT_TRUE(ForceDescramblePath(GetParam()));
+    ASSERT_EQ(ActiveDescramblePath(), GetParam());
+  }
+  void TearDown() override { ForceDescramblePath(DescramblePath::kAuto); }
+
+  // Tables from keys, and ones whose slices of 16 entries are easy to mix up
+  // unnoticed: the identity, the reversal and a permutation of every byte.
+  static std::vector<SubstitutionTable> Tables() {
+    std::vector<SubstitutionTable> tables = {MakeSubstitutionTable("game"), MakeSubstitutionTable("other")};
+    std::vector<uint8_t> order(256);
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<std::vector<uint8_t>> orders = {order, std::vector<uint8_t>(order.rbegin(), order.rend())};
+    std::mt19937 random(7);
+    std::shuffle(order.begin(), order.end(), random);
+    orders.push_back(order);
+    for (const std::vector<uint8_t>& forward : orders) {
+      SubstitutionTable table;
+      for (int b = 0; b < 256; ++b) {
+        table.forward[b] = forward[b];
+        table.inverse[forward[b]] = static_cast<uint8_t>(b);
+      }
+      tables.push_back(table);
+    }
+    return tables;
+  }
+};
+
+TEST_P(DescramblePathTest, EveryByteIsLookedUpInPlaceAndNothingAroundIsTouched) {
+  constexpr size_t kMargin = 40;
+  const size_t lengths[] = {0, 1, 2, 7, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 127, 128, 129, 255, 256, 4099};
+  std::mt19937 random(GetParam() == DescramblePath::kScalar ? 1 : 2);
+  for (const SubstitutionTable& table : Tables()) {
+    for (size_t length : lengths) {
+      for (size_t start : {0u, 1u, 3u, 31u}) {
+        std::vector<uint8_t> buffer(start + length + kMargin);
+        for (uint8_t& b : buffer) b = static_cast<uint8_t>(random());
+        const std::vector<uint8_t> original = buffer;
+        std::vector<uint8_t> expected = original;
+        for (size_t i = start; i < start + length; ++i) expected[i] = table.inverse[original[i]];
+
+        Descramble(table, buffer.data() + start, length);
+        ASSERT_EQ(buffer, expected) << "length " << length << " from " << start;
+        Scramble(table, buffer.data() + start, length);
+        ASSERT_EQ(buffer, original) << "length " << length << " from " << start;
+      }
+    }
+  }
+}
+
+TEST_P(DescramblePathTest, ReadingDescramblesAcrossBlocksIntoAnUnalignedBuffer) {
+  SubstitutionTable table = Tables().back();
+  std::mt19937 random(3);
+  // Lengths around the reader's 64 KB staging block.
+  for (size_t length : {33u, 65536u, 65537u, 3 * 65536u + 45u}) {
+    std::vector<uint8_t> stored(length);
+    for (uint8_t& b : stored) b = static_cast<uint8_t>(random());
+    FileStream stream;
+    ASSERT_TRUE(stream.OpenMemory(stored.data(), static_cast<int64_t>(length), kModeRead));
+    std::vector<uint8_t> buffer(length + 2, 0xA5);
+    ASSERT_TRUE(ReadDescrambled(stream, buffer.data() + 1, length, &table));
+    for (size_t i = 0; i < length; ++i) ASSERT_EQ(buffer[i + 1], table.inverse[stored[i]]) << length << " " << i;
+    EXPECT_EQ(buffer.front(), 0xA5);
+    EXPECT_EQ(buffer.back(), 0xA5);
+    // One byte more than the stream holds is a short read.
+    ASSERT_EQ(stream.Seek(0, SeekOrigin::kStart), 0);
+    std::vector<uint8_t> longer(length + 1);
+    EXPECT_FALSE(ReadDescrambled(stream, longer.data(), length + 1, &table));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DescramblePathTest,
+                         ::testing::Values(DescramblePath::kScalar, DescramblePath::kAvx2,
+                                           DescramblePath::kAvx512Vbmi),
+                         [](const ::testing::TestParamInfo<DescramblePath>& info) {
+                           return std::string(DescramblePathName(info.param));
+                         });
+
+TEST(DescramblePathChoiceTest, ForcingAPathTheProcessorLacksChangesNothing) {
+  for (DescramblePath path : {DescramblePath::kAvx2, DescramblePath::kAvx512Vbmi, DescramblePath::kScalar}) {
+    ASSERT_TRUE(ForceDescramblePath(DescramblePath::kScalar));
+    EXPECT_EQ(ForceDescramblePath(path), DescramblePathAvailable(path)) << DescramblePathName(path);
+    EXPECT_EQ(ActiveDescramblePath(), DescramblePathAvailable(path) ? path : DescramblePath::kScalar);
+  }
+  ASSERT_TRUE(ForceDescramblePath(DescramblePath::kAuto));
+  DescramblePath chosen = ActiveDescramblePath();
+  EXPECT_NE(chosen, DescramblePath::kAuto);
+  EXPECT_TRUE(DescramblePathAvailable(chosen));
+  // The processor's choice is the fastest it has.
+  if (DescramblePathAvailable(DescramblePath::kAvx512Vbmi)) {
+    EXPECT_EQ(chosen, DescramblePath::kAvx512Vbmi);
+  } else if (DescramblePathAvailable(DescramblePath::kAvx2)) {
+    EXPECT_EQ(chosen, DescramblePath::kAvx2);
+  }
+}
+
+TEST(DescramblePathChoiceTest, NamesParseBackToTheirPaths) {
+  for (DescramblePath path :
+       {DescramblePath::kAuto, DescramblePath::kScalar, DescramblePath::kAvx2, DescramblePath::kAvx512Vbmi}) {
+    DescramblePath parsed = DescramblePath::kAuto;
+    EXPECT_TRUE(ParseDescramblePath(DescramblePathName(path), parsed)) << DescramblePathName(path);
+    EXPECT_EQ(parsed, path);
+  }
+  DescramblePath unchanged = DescramblePath::kAvx2;
+  for (const char* name : {"", "AVX2", "sse", "avx"}) EXPECT_FALSE(ParseDescramblePath(name, unchanged)) << name;
+  EXPECT_EQ(unchanged, DescramblePath::kAvx2);
 }
 
 TEST(KeyFromNameTest, DropsFolderExtensionAndEverythingFromTheFirstMinus) {
