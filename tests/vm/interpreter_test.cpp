@@ -85,7 +85,7 @@ TEST_F(FrameTest, ActivationRefusesCodeIndicesOutsideTheTable) {
 TEST_F(FrameTest, RunningOffTheEndOfTheCodeEndsTheFrame) {
   // The method's last instruction is not an end: execution reaches the
   // padding behind the code block.
-  int32_t status = RunMain("Off", ".class Off\n.method \"main()V\" static\n  nop\n  nop\n.end\n");
+  FrameStatus status = RunMain("Off", ".class Off\n.method \"main()V\" static\n  nop\n  nop\n.end\n");
   EXPECT_EQ(status, FrameStatus::kDone);
   Strings errors = Errors();
   ASSERT_EQ(errors.size(), 1u);
@@ -93,14 +93,14 @@ TEST_F(FrameTest, RunningOffTheEndOfTheCodeEndsTheFrame) {
 }
 
 TEST_F(FrameTest, AnIllegalOpcodeIsReportedAndSkipped) {
-  int32_t status = RunMain("Bad", ".class Bad\n.method \"main()V\" static\n  .byte 22\n  end\n.end\n");
+  FrameStatus status = RunMain("Bad", ".class Bad\n.method \"main()V\" static\n  .byte 22\n  end\n.end\n");
   EXPECT_EQ(status, FrameStatus::kDone);
   EXPECT_EQ(Errors(), Strings{"Illegal opcode"});
 }
 
 TEST_F(FrameTest, AnOperandAtTheEndOfTheBlockIsReadFromThePadding) {
   // push_int32 with only one of its four operand bytes inside the block.
-  int32_t status = RunMain("Cut", ".class Cut\n.method \"main()V\" static\n  .byte 7, 1\n.end\n");
+  FrameStatus status = RunMain("Cut", ".class Cut\n.method \"main()V\" static\n  .byte 7, 1\n.end\n");
   EXPECT_EQ(status, FrameStatus::kDone);
   Strings errors = Errors();
   ASSERT_FALSE(errors.empty());

@@ -35,26 +35,29 @@ class InterpreterTest : public ClassFileTest {
     return record->refs[static_cast<size_t>(found_entry)].dataI;
   }
 
+  // No status of the machine's: the method to call is missing or cannot run.
+  static constexpr FrameStatus kNoMethod = static_cast<FrameStatus>(-1);
+
   // Runs method `descriptor` of class `name` (loaded from "<name>.zcl") on
   // `me` to its end, or to its first yield, in a thread record of the
   // fixture that the scheduler does not know. Arguments must be pushed
-  // first. Returns the frame's status; -1 when the method is missing.
-  int32_t Call(const std::string& name, const std::string& descriptor, int32_t me = 0) {
+  // first. Returns the frame's status; kNoMethod when the method is missing.
+  FrameStatus Call(const std::string& name, const std::string& descriptor, int32_t me = 0) {
     int32_t handle = vm.classes.FindOrLoadClass(name, true);
     int32_t owner = 0;
     int32_t code = CodeOf(handle, descriptor, &owner);
-    if (code == 0) return -1;
+    if (code == 0) return kNoMethod;
     thread_ = ScriptThread{};
     thread_.handle = 4999999;  // outside the scheduler's range
-    if (!in.Activate(thread_.bottom, owner, me, code)) return -1;
-    int32_t status = in.Run(thread_.bottom, thread_);
+    if (!in.Activate(thread_.bottom, owner, me, code)) return kNoMethod;
+    FrameStatus status = in.Run(thread_.bottom, thread_);
     in.ReleaseFrame(thread_.bottom);
     return status;
   }
 
   // Assembles one class named `name` from `source`, then calls its static
   // method "main()V" (declare it `static`).
-  int32_t RunMain(const std::string& name, const std::string& source) {
+  FrameStatus RunMain(const std::string& name, const std::string& source) {
     Assemble(name, source);
     return Call(name, "main()V");
   }

@@ -106,7 +106,7 @@ TEST_F(ControlTest, EndAndYields) {
 
   struct Wait {
     Value k;
-    int32_t status;
+    FrameStatus status;
     int32_t wait_frames;
   };
   for (const Wait& w : {Wait{Int(0), FrameStatus::kContinue, 0}, Wait{Int(-3), FrameStatus::kContinue, 0},
@@ -317,7 +317,7 @@ TEST_F(DebuggerOpsTest, UnimplementedOpcodesTraceWithoutTheTraceFlag) {
 
 TEST_F(ControlTest, ScriptsLoopAndBranch) {
   // Counts down from 3, printing each value, through a backward jump.
-  int32_t status = RunMain("Loop", R"(
+  FrameStatus status = RunMain("Loop", R"(
 .class Loop
 .method "main()V" static
   push_int8 3

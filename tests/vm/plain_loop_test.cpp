@@ -11,7 +11,7 @@ namespace vorlax::test {
 namespace {
 
 struct Outcome {
-  int32_t status = 0;
+  FrameStatus status = FrameStatus::kContinue;
   std::string output;
   Strings errors;
   int32_t stack_depth = 0;
@@ -19,7 +19,8 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  out << "status " << o.status << ", output \"" << o.output << "\", depth " << o.stack_depth << ", errors:";
+  out << "status " << static_cast<int32_t>(o.status) << ", output \"" << o.output << "\", depth " << o.stack_depth
+      << ", errors:";
   for (const std::string& e : o.errors) out << " [" << e << "]";
   return out;
 }
