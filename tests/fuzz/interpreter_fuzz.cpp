@@ -9,9 +9,11 @@
 // Each input runs twice on a fresh machine. First under an enabled
 // debugger that never stops, so the monitored loop runs every instruction
 // from the opcode table, where each one is counted against the budget.
-// Only a run that ended within the budget runs again without the debugger,
-// in the plain loop with its inline instructions, and it must report the
-// same errors.
+// Only a run that ended within the budget runs again with the debugger
+// disabled, in the plain loop with its inline instructions, and it must
+// report the same errors. The debugger stays in place for that run: assert
+// and debug act only in debug mode (when a debugger exists, enabled or
+// not), and the two runs must differ in the loop alone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -159,15 +161,15 @@ bool RunFuzzClass(bool monitored, std::vector<std::string>& errors) {
     assets.SetPackMode(false);
     assets.SetSearchPath(Folder().string());
     VmState state;
+    // As the engine sets it for a machine with a debugger.
+    state.debug_mode = true;
     Interpreter in(state);
     RunningHost host;
     DebugController controller;
-    if (monitored) {
-      controller.Attach(&host);
-      controller.set_message_pump([] { return true; });
-      controller.set_enabled(true);
-      in.debugger = &controller;
-    }
+    controller.Attach(&host);
+    controller.set_message_pump([] { return true; });
+    controller.set_enabled(monitored);
+    in.debugger = &controller;
     InstallCounters(in, std::make_integer_sequence<int, 256>{});
     in.millisecond_clock = [] { return 1000u; };
     state.classes.assets = &assets;
