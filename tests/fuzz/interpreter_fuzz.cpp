@@ -14,25 +14,23 @@
 // report the same errors. The debugger stays in place for that run: assert
 // and debug act only in debug mode (when a debugger exists, enabled or
 // not), and the two runs must differ in the loop alone.
+//
+// The template is assembled once; each input's bytes go into a copy of it,
+// and the class file is read from memory into each fresh machine.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
-#include "assets/asset_manager.h"
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
 #include "messages/messages.h"
-#include "text/format.h"
 #include "vasm/vasm.h"
+#include "vm/class_file.h"
 #include "vm/interpreter.h"
 
 namespace {
@@ -138,28 +136,54 @@ void InstallCounters(Interpreter& in, std::integer_sequence<int, N...>) {
   (in.SetOpcode(static_cast<uint8_t>(N), &Counting<N>, g_original[N].trace), ...);
 }
 
-std::filesystem::path Folder() {
-  static std::filesystem::path folder = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / FormatText("interpreter_fuzz_%d", getpid());
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+std::string Source(const uint8_t* data, size_t size) {
+  std::string source = kTemplateStart;
+  if (size > 0) {
+    source += "  .byte ";
+    for (size_t k = 0; k < size; ++k) source += (k ? ", " : "") + std::to_string(data[k]);
+    source += "\n";
+  }
+  return source + "  end\n.end\n";
 }
 
-// Runs main()V of the class in Folder() as a script thread, then a few
-// frame ticks for whatever it started. In the monitored loop every
-// instruction counts; false when the budget ran out.
-bool RunFuzzClass(bool monitored, std::vector<std::string>& errors) {
+// The assembled source; a template that does not assemble stops the fuzzer.
+vasm::Program AssembleOrStop(const std::string& source) {
+  vasm::Program program;
+  std::vector<vasm::Diagnostic> diagnostics;
+  if (!vasm::Assemble(source, "Fuzz.vasm", program, diagnostics) || program.classes.size() != 1) {
+    std::fprintf(stderr, "The template does not assemble to one class: %s\n",
+                 diagnostics.empty() ? "" : diagnostics.front().Text().c_str());
+    std::abort();
+  }
+  return program;
+}
+
+// The template with an empty input. main()V is the last method, so its
+// code ends the class's code with the final "end".
+const vasm::Program& Template() {
+  static const vasm::Program program = AssembleOrStop(Source(nullptr, 0));
+  return program;
+}
+
+// The class file of the template with `data` before main()V's final "end":
+// the bytes the assembler writes for Source(data, size).
+std::vector<uint8_t> ClassFile(const uint8_t* data, size_t size) {
+  vasm::Program program = Template();
+  std::vector<uint8_t>& code = program.classes.back().record.code;
+  code.insert(code.end() - 1, data, data + size);
+  return vasm::WriteClassFile(program, false);
+}
+
+// Runs main()V of the class file as a script thread, then a few frame
+// ticks for whatever it started. In the monitored loop every instruction
+// counts; false when the budget ran out.
+bool RunFuzzClass(bool monitored, const std::vector<uint8_t>& class_file, std::vector<std::string>& errors) {
   ErrorSink sink;
   Messages::Instance().Reset();
   Messages::Instance().sink = &sink;
   Messages::Instance().quit_routine = [](int, const std::string&) {};
   Messages::Instance().exit_process = [](int) {};
   {
-    AssetManager assets;
-    assets.SetPackMode(false);
-    assets.SetSearchPath(Folder().string());
     VmState state;
     // As the engine sets it for a machine with a debugger.
     state.debug_mode = true;
@@ -172,9 +196,11 @@ bool RunFuzzClass(bool monitored, std::vector<std::string>& errors) {
     in.debugger = &controller;
     InstallCounters(in, std::make_integer_sequence<int, 256>{});
     in.millisecond_clock = [] { return 1000u; };
-    state.classes.assets = &assets;
     g_executed = 0;
-    int32_t handle = state.classes.FindOrLoadClass("Fuzz", true);
+    // No asset manager: a class the code names that is not loaded is
+    // reported missing, as from a folder that holds only Fuzz.zcl.
+    ClassFileInput input(class_file.data(), class_file.size(), "Fuzz.zcl");
+    int32_t handle = state.classes.RawLoadClass(input, "Fuzz");
     int32_t owner = 0;
     int32_t entry = 0;
     if (handle != 0 && state.classes.FindInChain(handle, "main()V", owner, entry)) {
@@ -192,28 +218,24 @@ bool RunFuzzClass(bool monitored, std::vector<std::string>& errors) {
 
 }  // namespace
 
+// The copied template must give the assembler's own bytes; a change of the
+// template that breaks this stops the fuzzer before it runs anything.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const uint8_t sample[] = {OP_PUSH_INT8, 7, OP_JUMP, 0xFB, 0xFF, 0xFF, 0xFF, 0x4F, OP_END};
+  if (ClassFile(sample, sizeof sample) != vasm::WriteClassFile(AssembleOrStop(Source(sample, sizeof sample)), false) ||
+      ClassFile(nullptr, 0) != vasm::WriteClassFile(Template(), false)) {
+    std::fprintf(stderr, "The copied template differs from the assembled one: main()V must stay the last method\n");
+    std::abort();
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string source = kTemplateStart;
-  if (size > 0) {
-    source += "  .byte ";
-    for (size_t k = 0; k < size; ++k) source += (k ? ", " : "") + std::to_string(data[k]);
-    source += "\n";
-  }
-  source += "  end\n.end\n";
-
-  vasm::Program program;
-  std::vector<vasm::Diagnostic> diagnostics;
-  if (!vasm::Assemble(source, "Fuzz.vasm", program, diagnostics)) return 0;
-  std::vector<uint8_t> bytes = vasm::WriteClassFile(program, false);
-  {
-    std::ofstream out(Folder() / "Fuzz.zcl", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
+  const std::vector<uint8_t> class_file = ClassFile(data, size);
   std::vector<std::string> monitored_errors;
-  if (!RunFuzzClass(true, monitored_errors)) return 0;
+  if (!RunFuzzClass(true, class_file, monitored_errors)) return 0;
   std::vector<std::string> plain_errors;
-  RunFuzzClass(false, plain_errors);
+  RunFuzzClass(false, class_file, plain_errors);
   if (plain_errors != monitored_errors) {
     std::fprintf(stderr, "The plain loop reported %zu errors, the monitored loop %zu:\n", plain_errors.size(),
                  monitored_errors.size());
