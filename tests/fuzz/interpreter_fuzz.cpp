@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,13 +38,26 @@ namespace {
 
 using namespace vorlax;
 
-// Keeps the errors; code addresses in "Code ptr" messages differ between
-// the two runs, so only the message's start is kept of those.
+// A message and how many times in a row it came.
+struct ErrorRun {
+  std::string text;
+  size_t count = 0;
+  bool operator==(const ErrorRun&) const = default;
+};
+
+// Keeps the errors, equal ones in a row as one run: an input that loops
+// on a failing instruction reports thousands. Code addresses in "Code ptr"
+// messages differ between the two runs, so only the message's start is
+// kept of those.
 class ErrorSink : public MessageSink {
  public:
-  std::vector<std::string> errors;
+  std::vector<ErrorRun> errors;
   void Error(const std::string& text) override {
-    errors.push_back(text.rfind("Code ptr ", 0) == 0 ? std::string("Code ptr") : text);
+    const std::string_view kept = text.rfind("Code ptr ", 0) == 0 ? std::string_view("Code ptr") : text;
+    if (!errors.empty() && errors.back().text == kept)
+      ++errors.back().count;
+    else
+      errors.push_back(ErrorRun{std::string(kept), 1});
   }
   void Warning(const std::string&) override {}
   void Print(uint32_t, const std::string&) override {}
@@ -177,7 +191,7 @@ std::vector<uint8_t> ClassFile(const uint8_t* data, size_t size) {
 // Runs main()V of the class file as a script thread, then a few frame
 // ticks for whatever it started. In the monitored loop every instruction
 // counts; false when the budget ran out.
-bool RunFuzzClass(bool monitored, const std::vector<uint8_t>& class_file, std::vector<std::string>& errors) {
+bool RunFuzzClass(bool monitored, const std::vector<uint8_t>& class_file, std::vector<ErrorRun>& errors) {
   ErrorSink sink;
   Messages::Instance().Reset();
   Messages::Instance().sink = &sink;
@@ -216,6 +230,13 @@ bool RunFuzzClass(bool monitored, const std::vector<uint8_t>& class_file, std::v
   return g_executed <= kInstructionBudget;
 }
 
+// One entry per error, for the report of a disagreement.
+std::vector<std::string> EachError(const std::vector<ErrorRun>& runs) {
+  std::vector<std::string> each;
+  for (const ErrorRun& run : runs) each.insert(each.end(), run.count, run.text);
+  return each;
+}
+
 }  // namespace
 
 // The copied template must give the assembler's own bytes; a change of the
@@ -232,11 +253,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> class_file = ClassFile(data, size);
-  std::vector<std::string> monitored_errors;
-  if (!RunFuzzClass(true, class_file, monitored_errors)) return 0;
-  std::vector<std::string> plain_errors;
-  RunFuzzClass(false, class_file, plain_errors);
-  if (plain_errors != monitored_errors) {
+  std::vector<ErrorRun> monitored_runs;
+  if (!RunFuzzClass(true, class_file, monitored_runs)) return 0;
+  std::vector<ErrorRun> plain_runs;
+  RunFuzzClass(false, class_file, plain_runs);
+  if (plain_runs != monitored_runs) {
+    const std::vector<std::string> plain_errors = EachError(plain_runs);
+    const std::vector<std::string> monitored_errors = EachError(monitored_runs);
     std::fprintf(stderr, "The plain loop reported %zu errors, the monitored loop %zu:\n", plain_errors.size(),
                  monitored_errors.size());
     for (size_t k = 0; k < std::max(plain_errors.size(), monitored_errors.size()); ++k)
