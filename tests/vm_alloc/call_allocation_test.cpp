@@ -71,7 +71,7 @@ more:
   ASSERT_TRUE(Errors().empty());
   g_allocations = 0;
   g_counting = true;
-  int32_t status = Call("Calls", "main()V");
+  FrameStatus status = Call("Calls", "main()V");
   g_counting = false;
   EXPECT_EQ(status, FrameStatus::kDone);
   EXPECT_EQ(g_allocations, 0);
