@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include <sanitizer/allocator_interface.h>
+
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
 #include "messages/messages.h"
@@ -135,8 +137,19 @@ constexpr int64_t kInstructionBudget = 20000;
 int64_t g_executed = 0;
 OpcodeEntry g_original[256];
 
+// Bytes allocated in the monitored run, frees not counted: a loop of dims
+// can ask for gigabytes well within the instruction budget. The plain run
+// does the same work, so only the monitored one is held to it.
+constexpr size_t kAllocationBudget = size_t{256} << 20;
+size_t g_allocated = 0;
+bool g_limit_allocation = false;
+
+void CountAllocation(const volatile void*, size_t size) { g_allocated += size; }
+void IgnoreFree(const volatile void*) {}
+
 template <int N>
 void Counting(Interpreter& in) {
+  if (g_limit_allocation && g_allocated > kAllocationBudget) g_executed = kInstructionBudget;
   if (++g_executed > kInstructionBudget) {
     in.AbandonFrame();
     return;
@@ -190,8 +203,11 @@ std::vector<uint8_t> ClassFile(const uint8_t* data, size_t size) {
 
 // Runs main()V of the class file as a script thread, then a few frame
 // ticks for whatever it started. In the monitored loop every instruction
-// counts; false when the budget ran out.
+// counts; false when a budget (of instructions or, in the monitored loop,
+// of allocated bytes) ran out.
 bool RunFuzzClass(bool monitored, const std::vector<uint8_t>& class_file, std::vector<ErrorRun>& errors) {
+  g_allocated = 0;
+  g_limit_allocation = monitored;
   ErrorSink sink;
   Messages::Instance().Reset();
   Messages::Instance().sink = &sink;
@@ -242,6 +258,7 @@ std::vector<std::string> EachError(const std::vector<ErrorRun>& runs) {
 // The copied template must give the assembler's own bytes; a change of the
 // template that breaks this stops the fuzzer before it runs anything.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
   const uint8_t sample[] = {OP_PUSH_INT8, 7, OP_JUMP, 0xFB, 0xFF, 0xFF, 0xFF, 0x4F, OP_END};
   if (ClassFile(sample, sizeof sample) != vasm::WriteClassFile(AssembleOrStop(Source(sample, sizeof sample)), false) ||
       ClassFile(nullptr, 0) != vasm::WriteClassFile(Template(), false)) {
