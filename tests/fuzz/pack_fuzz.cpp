@@ -17,7 +17,7 @@ namespace {
 // One pack file for the whole run, in a folder removed when the run ends.
 const std::string& PackPath() {
   static const vorlax::testing::TempFolder folder("vorlax-pack-fuzz");
-  static const std::string path = (folder.path() / "fuzz-000000.tb").string();
+  static const std::string path = folder / "fuzz-000000.tb";
   return path;
 }
 
