@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "debug/debug_controller.h"
+#include "debug/fake_debug_host.h"
 #include "interpreter_test_support.h"
 
 namespace vorlax::test {
@@ -19,7 +20,8 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  out << "status " << (o.status ? static_cast<int>(*o.status) : -1) << ", output \"" << o.output << "\", depth " << o.stack_depth << ", errors:";
+  out << "status " << (o.status ? static_cast<int>(*o.status) : -1) << ", output \"" << o.output << "\", depth "
+      << o.stack_depth << ", errors:";
   for (const std::string& e : o.errors) out << " [" << e << "]";
   return out;
 }
@@ -182,6 +184,57 @@ TEST_F(PlainLoopTest, InlineCasesBehaveAsTheOpcodeTable) {
 
     EXPECT_EQ(plain.output, c.output);
     EXPECT_EQ(plain, table);
+  }
+}
+
+// assert and debug act in debug mode, when the machine has a debugger,
+// whether or not it is enabled: a disabled debugger leaves the run to the
+// plain loop, which must then report what the monitored loop reports. A
+// false assert reads its message as a string handle even when the value is
+// no string.
+TEST_F(PlainLoopTest, AssertAndDebugFollowDebugModeNotTheLoop) {
+  const LoopCase program = {"assert and debug", R"(
+  push_int8 109
+  push_int8 0
+  assert
+  push_string "speed"
+  push_int8 0
+  assert
+  push_int8 1
+  debug
+  push_string "after"
+  debugprint
+  end)",
+                            ""};
+  const Outcome debug_mode = {FrameStatus::kDone, "Assert: \nAssert: speed\nafter",
+                              {"Array handle 109 out of range (<array>..<array>)"}, 0};
+  struct Case {
+    const char* what;
+    bool has_debugger;
+    bool enabled;
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {"an enabled debugger: the monitored loop", true, true, debug_mode},
+      {"a disabled debugger: the plain loop", true, false, debug_mode},
+      {"no debugger: assert and debug do nothing", false, false, {FrameStatus::kDone, "after", {}, 0}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::FakeDebugHost host;
+    DebugController controller;
+    controller.Attach(&host);
+    controller.set_message_pump([] { return true; });
+    controller.set_enabled(c.enabled);
+    // One resume for each stop: the two asserts and debug.
+    host.input = {"run", "run", "run"};
+    if (c.has_debugger) in.debugger = &controller;
+    Outcome outcome = Run("Modes" + std::to_string(++n), program);
+    in.debugger = nullptr;
+    EXPECT_EQ(outcome, c.expected);
+    EXPECT_EQ(host.input.size(), c.enabled ? 0u : 3u) << "stops only while enabled";
+    controller.Attach(nullptr);
   }
 }
 
