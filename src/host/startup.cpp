@@ -77,8 +77,9 @@ int Startup::Run(const std::string& command_line) {
   messages.core_dump = boot_options_.core_dump != 0;
   messages.core_dump_file = CoreDumpPath(boot_options_.core_dump_file, folders_);
 
-  // Single instance: one copy of a game at a time. When the lock file cannot even be made
-  // the game runs rather than refusing for a reason the user cannot see.
+  // Single instance: one copy of a game at a time. When the lock file cannot
+  // even be made the game runs rather than refusing for a reason the user
+  // cannot see.
   if (!options_.allow_several_instances) {
     if (!instance_lock_.Acquire(folders_.user + options_.base_name + ".lock") &&
         !instance_lock_.IsError())

@@ -8,23 +8,23 @@
 
 namespace vorlax {
 
-NativeCall::NativeCall(VmState& vm) : vm_(vm), stack_(vm.stack) {}
+NativeCall::NativeCall(VmState& vm) : vm_(vm) {}
 
-Value NativeCall::Pop() { return stack_.Pop(); }
-int32_t NativeCall::PopPayload() { return stack_.PopPayload(); }
-int32_t NativeCall::PopTyped(ValueType expected) { return stack_.PopTyped(expected); }
-int32_t NativeCall::PopInt() { return stack_.PopInt(); }
-float NativeCall::PopFloat() { return stack_.PopFloat(); }
-int32_t NativeCall::PopObject() { return stack_.PopTyped(OBJECT); }
-std::string NativeCall::PopString(const char* fallback) { return stack_.PopString(fallback); }
+Value NativeCall::Pop() { return vm_.stack.Pop(); }
+int32_t NativeCall::PopPayload() { return vm_.stack.PopPayload(); }
+int32_t NativeCall::PopTyped(ValueType expected) { return vm_.stack.PopTyped(expected); }
+int32_t NativeCall::PopInt() { return vm_.stack.PopInt(); }
+float NativeCall::PopFloat() { return vm_.stack.PopFloat(); }
+int32_t NativeCall::PopObject() { return vm_.stack.PopTyped(OBJECT); }
+std::string NativeCall::PopString(const char* fallback) { return vm_.stack.PopString(fallback); }
 
-void NativeCall::Push(const Value& value) { stack_.Push(value); }
-void NativeCall::PushInt(int32_t n) { stack_.PushInt(n); }
-void NativeCall::PushFloat(float f) { stack_.PushFloat(f); }
-void NativeCall::PushAny(int32_t x) { stack_.PushAny(x); }
-void NativeCall::PushString(std::string_view text) { stack_.PushString(text); }
+void NativeCall::Push(const Value& value) { vm_.stack.Push(value); }
+void NativeCall::PushInt(int32_t n) { vm_.stack.PushInt(n); }
+void NativeCall::PushFloat(float f) { vm_.stack.PushFloat(f); }
+void NativeCall::PushAny(int32_t x) { vm_.stack.PushAny(x); }
+void NativeCall::PushString(std::string_view text) { vm_.stack.PushString(text); }
 void NativeCall::PushNewArray(ValueType element_type, const void* data, int32_t count) {
-  stack_.PushNewArray(element_type, data, count);
+  vm_.stack.PushNewArray(element_type, data, count);
 }
 
 ArrayRecord* NativeCall::Array(int32_t handle) { return vm_.arrays.LookupArray(handle); }

@@ -18,7 +18,6 @@ namespace vorlax {
 
 struct ArrayRecord;
 struct ObjectRecord;
-class OperandStack;
 class VmState;
 
 class NativeCall {
@@ -71,7 +70,6 @@ class NativeCall {
 
  private:
   VmState& vm_;
-  OperandStack& stack_;
 };
 
 }  // namespace vorlax
