@@ -7,15 +7,38 @@
 #include "platform/clock.h"
 #include "platform/message_pump.h"
 #include "natives/native_groups.h"
+#include "platform/display.h"
 
 namespace vorlax {
 
 Engine::Engine() : clock([] { return MillisecondClock(); }) {}
 
 Engine::~Engine() {
-  // A controller still registered as the message sink must not outlive us.
+  // A controller still registered as the message sink must not outlive us,
+  // nor may the hooks that reach the window.
   Messages& messages = Messages::Instance();
   if (debug_controller_ && messages.sink == debug_controller_.get()) messages.sink = nullptr;
+  if (window_) {
+    SetMessagePump(nullptr);
+    messages.leave_full_screen = nullptr;
+  }
+}
+
+void Engine::UseDisplay(std::unique_ptr<platform::Display> display) { display_ = std::move(display); }
+
+void Engine::UseInputReplay(std::unique_ptr<platform::ReplayPlayer> replay) {
+  replay_ = std::move(replay);
+  if (window_) window_->SetReplay(std::move(replay_));
+}
+
+void Engine::UseVirtualTime() {
+  virtual_time_ = true;
+  virtual_now_ms_ = 0;
+  clock = [this] { return virtual_now_ms_; };
+}
+
+int64_t Engine::MicrosecondsNow() const {
+  return virtual_time_ ? virtual_now_ms_ * 1000 : MicrosecondClock();
 }
 
 void Engine::Initialise() {
@@ -24,6 +47,20 @@ void Engine::Initialise() {
   active = 1;
   tick_length = 16;
   target_frame_rate = 60;
+  key_queue_.Clear();
+  full_screen_hot_key = kEngineKeyF11;
+
+  // The window (opened when a script asks) and its message pump, which the
+  // debugger's stop loop also turns.
+  if (!window_) {
+    WindowOwner& owner = *this;
+    window_ = std::make_unique<GameWindow>(owner, display_ ? std::move(display_) : platform::CreateDisplay());
+    if (replay_) window_->SetReplay(std::move(replay_));
+    SetMessagePump([this] { return window_->PumpEvents(); });
+    Messages::Instance().leave_full_screen = [this] { LeaveFullScreen(); };
+  }
+  services_.engine = this;
+  services_.assets = &assets;
   // A missing pack or "Assets.def" leaves the catalogue empty; loads then
   // fail where a script asks for them.
   assets.SetPackMode(pack_mode);
@@ -43,6 +80,7 @@ void Engine::CreateVirtualMachine() {
   vm_ = std::make_unique<VirtualMachine>();
   vm_->state.classes.assets = &assets;
   vm_->interpreter.millisecond_clock = [this] { return static_cast<uint32_t>(clock()); };
+  vm_->state.native_services = &services_;
 }
 
 bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
@@ -89,6 +127,11 @@ bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
   // Local assets notice.
   if (!pack_mode) LogColoured(kColourSystem, "SYS: Using local Assets\n");
 
+  // The full-screen hot key and the modifier keys as they are now.
+  full_screen_hot_key = kEngineKeyF11;
+  shift_down_ = KeyState(platform::vk::kShift) ? 0x8000 : 0;
+  ctrl_down_ = KeyState(platform::vk::kControl) ? 0x8000 : 0;
+
   // Machine boot; its result only matters to the debugger.
   vm_->state.collector.SetCollectorSetting(kCollectByAllocations);
   vm_->BootVM(boot_class_name.empty() ? std::nullopt : std::optional<std::string_view>(boot_class_name),
@@ -101,17 +144,21 @@ bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
 }
 
 int64_t Engine::FrameStep() {
-  // Frame start.
+  // Frame start. Virtual time moves by one tick before the step reads it.
   ++frame_counter;
+  if (virtual_time_) virtual_now_ms_ += tick_length;
   int64_t start = clock();
   frame_start = start;
+
+  // The drawables' per-frame preparation (animation), only once there is a frame.
+  if (window_created_) drawables.PrepareAll();
 
   // Frame clock, then the scripts' slice, timed for the performance bar.
   frame_clock = clock();
   if (vm_) {
-    int64_t script_start = MicrosecondClock();
+    int64_t script_start = MicrosecondsNow();
     vm_->interpreter.threads.ScheduleFrame();
-    script_time_us = MicrosecondClock() - script_start;
+    script_time_us = MicrosecondsNow() - script_start;
   }
 
   // Preloads.
@@ -119,6 +166,13 @@ int64_t Engine::FrameStep() {
 
   // The debugger front-end's per-frame call.
   if (debug_controller_) debug_controller_->Frame();
+
+  // The drawables' update (movement, fading). The tile maps' work and the
+  // queued sounds come here with their subsystems.
+  drawables.UpdateAll();
+
+  // The frame, when there is a window to show it.
+  if (window_created_) RenderAndPresent();
 
   // Frame duration.
   int64_t now = clock();
@@ -132,9 +186,15 @@ int64_t Engine::FrameStep() {
 }
 
 void Engine::PollInput() {
-  // Until a window exists there is no mouse or keyboard to read; window
-  // messages still count (a quit message ends the program).
+  // The per-frame mouse events last one poll.
+  mouse_.ClearEvents();
+  shift_down_ = KeyState(platform::vk::kShift) ? 0x8000 : 0;
+  ctrl_down_ = KeyState(platform::vk::kControl) ? 0x8000 : 0;
+  // Window messages (a quit message ends the program); replayed input is
+  // for the frame step that comes next.
+  if (window_) window_->set_next_frame(frame_counter + 1);
   if (!PumpMessages()) CallQuitRoutine(0);
+  if (window_created_) window_->TakeMouseState(mouse_);
 }
 
 void Engine::Teardown() {
@@ -144,6 +204,9 @@ void Engine::Teardown() {
   // The script machine (the tile maps and the libraries' state, then the
   // sprites, the window and the sound arrive with their subsystems).
   if (vm_) vm_->ShutdownVM();
+  // The sprites leave the drawable list with their subsystem; then the window
+  // with its back buffer and background.
+  DestroyWindow();
   // The debugger: the machine must not keep the controller that goes now.
   if (vm_) vm_->interpreter.debugger = nullptr;
   if (debug_controller_) {

@@ -11,6 +11,11 @@
 #include "debug/console_host.h"
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
+#include "graphics/drawable_list.h"
+#include "graphics/surface.h"
+#include "host/game_window.h"
+#include "host/key_queue.h"
+#include "natives/native_services.h"
 #include "prefs/prefs_document.h"
 #include "vm/virtual_machine.h"
 
@@ -19,24 +24,37 @@ namespace vorlax {
 // The asset definitions read in local-assets mode, from the current folder.
 inline constexpr const char* kAssetDefinitionsFile = "Assets.def";
 
-class Engine {
+class Engine : public EngineCalls, private WindowOwner {
  public:
   // The first class handle, sent to the front-end once after boot.
   static constexpr int32_t kBootNotification = 2000001;
 
   Engine();
-  ~Engine();
+  ~Engine() override;
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   // Before the debugger is set up: the loop flags, the timing defaults, and
   // the asset catalogue (the packs in pack mode, "Assets.def" otherwise).
   void Initialise();
+  // The display backend the window will use (CreateDisplay() unless a test
+  // gives one); call before Initialise.
+  void UseDisplay(std::unique_ptr<platform::Display> display);
+  // Replayed input, delivered at the input polls before the frames it names.
+  void UseInputReplay(std::unique_ptr<platform::ReplayPlayer> replay);
+  // Tick clocks that start at 0 and move only at frame steps, by the tick length.
+  void UseVirtualTime();
+  bool virtual_time() const { return virtual_time_; }
+  // Each rendered frame is written as DIR/frame-NNNNNN.png.
+  void DumpFramesTo(const std::string& folder) { frame_dump_folder_ = folder; }
+
   // Boots the game with its boot class and boot arguments; returns true.
   bool Boot(const std::string& boot_class_name, const std::string& boot_arguments);
   // One frame; returns the milliseconds to sleep (may be zero or negative).
   int64_t FrameStep();
   void PollInput();
+  // The engine's microsecond clock (virtual time keeps it in step with `clock`).
+  int64_t MicrosecondsNow() const;
   // Called by the quit routine.
   void Teardown();
   // rate > 0 gives a tick of 1000 / rate milliseconds, otherwise no sleeping.
@@ -47,6 +65,44 @@ class Engine {
   // The quit routine's first step: the boot class's unboot script (nothing
   // after a script error or before the machine exists).
   void UnbootVM();
+
+  // --- Input, window and display (also what the native calls see).
+  MouseState& mouse() override { return mouse_; }
+  int32_t shift_state() const override { return shift_down_; }
+  int32_t ctrl_state() const override { return ctrl_down_; }
+  bool KeyState(int32_t code) override;
+  int32_t PopKey() override { return key_queue_.Pop(); }
+  void PushKey(int32_t code) override;
+  int32_t CreateGameWindow(int32_t x, int32_t y, int32_t width, int32_t height,
+                           bool full_screen) override;
+  bool HasWindow() const override { return window_created_; }
+  void SetWindowTitle(const std::string& title) override;
+  int32_t WindowLeft() const override;
+  int32_t WindowTop() const override;
+  int32_t ClientWidth() const override;
+  int32_t ClientHeight() const override;
+  int32_t EnterFullScreen() override;
+  void LeaveFullScreen() override;
+  bool IsFullScreen() const override;
+  void SetCursor(int32_t kind) override;
+  Surface* background() override { return window_created_ ? &background_ : nullptr; }
+  Surface* back_buffer() override { return window_created_ ? &back_buffer_ : nullptr; }
+  void SetSkipBackground(bool skip) override { skip_background_ = skip; }
+  void ShowBackgroundNow() override;
+  void ToggleFullScreen();
+  // The last phase of a frame step: background, drawables, performance bar,
+  // screenshot, presentation (and the frame dump of automated runs).
+  void RenderAndPresent();
+  // Writes the back buffer as a JPEG screenshot; number 0 takes the next free one.
+  void TakeScreenshot(int32_t number);
+
+  GameWindow* window() const { return window_.get(); }
+  DrawableList drawables;
+  // The key whose press with Shift toggles full screen.
+  int32_t full_screen_hot_key = 220;
+  bool performance_bar = false;
+  bool screenshot_requested = false;
+  int32_t queued_keys() const { return key_queue_.size(); }
 
   // The script machine; exists from initialisation on.
   VirtualMachine* virtual_machine() const { return vm_.get(); }
@@ -73,8 +129,11 @@ class Engine {
   int64_t last_sleep_time = 0;
   // The clock read just before the scripts ran, for the system library.
   int64_t frame_clock = 0;
-  // Microseconds the scripts took in the last frame step (performance bar).
+  // Microseconds the parts of the last frame step took (performance bar).
   int64_t script_time_us = 0;
+  int64_t background_time_us = 0;
+  int64_t draw_time_us = 0;
+  int64_t present_time_us = 0;
 
   // Start-up values. The core dump flag and file live in Messages, where the
   // error path reads them.
@@ -105,6 +164,33 @@ class Engine {
 
  private:
   void CreateVirtualMachine();
+  // The window procedure's requests.
+  void OnKey(int32_t engine_key) override { PushKey(engine_key); }
+  void OnFocus(bool gained) override { Focus(gained); }
+  void OnClose() override;
+  void OnQuit() override;
+  void OnMaximise() override { EnterFullScreen(); }
+  void DrawPerformanceBar();
+  void DumpFrame();
+  void DestroyWindow();
+
+  std::unique_ptr<platform::Display> display_;
+  std::unique_ptr<platform::ReplayPlayer> replay_;
+  std::unique_ptr<GameWindow> window_;
+  bool window_created_ = false;
+  bool skip_background_ = false;
+  Surface back_buffer_;
+  Surface background_;
+  MouseState mouse_;
+  int32_t shift_down_ = 0;
+  int32_t ctrl_down_ = 0;
+  KeyQueue key_queue_;
+  NativeServices services_;
+  bool virtual_time_ = false;
+  int64_t virtual_now_ms_ = 0;
+  std::string frame_dump_folder_;
+  uint64_t dumped_frames_ = 0;
+  bool frame_dump_failed_ = false;
 
   std::unique_ptr<DebugController> debug_controller_;
   std::unique_ptr<ConsoleHost> console_;

@@ -1,8 +1,11 @@
 #include "host/startup.h"
 
+#include "host/usage.h"
 #include "messages/messages.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/file_io.h"
 #include "platform/message_box.h"
 
 namespace vorlax {
@@ -17,10 +20,24 @@ std::optional<uint64_t> ParseMaxFrames(const std::optional<std::string>& text) {
   return value;
 }
 
+namespace {
+
+std::optional<std::string> ReadTextFile(const std::string& path) {
+  platform::FileHandle file;
+  if (!file.Open(path, 0)) return std::nullopt;
+  int64_t size = file.Size();
+  if (size < 0 || size > (64 << 20)) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  if (file.Read(text.data(), size) != size) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
 Startup::Startup()
     : quit_routine_(QuitSteps{
-          // Full screen arrives with the window; until then the window never is.
-          .is_full_screen = nullptr,
+          // In full screen the game quits without asking.
+          .is_full_screen = [this] { return engine_.IsFullScreen(); },
           .confirmation_text = [this] { return engine_.quit_confirmation_text; },
           .ask =
               [](const QuitQuestion& question) {
@@ -70,6 +87,15 @@ int Startup::Run(const std::string& command_line) {
   }
   if (boot_options_.boot_class_name.empty()) boot_options_.boot_class_name = executable_name;
 
+  // A folder without the game gets one line that says what is missing.
+  if (std::optional<std::string> missing = MissingGameText(options_, boot_options_.boot_class_name)) {
+    WriteStderr(*missing);
+    return 1;
+  }
+
+  // Automated runs: replayed input, virtual time, the frame dump.
+  if (!SetUpAutomatedRun()) return 1;
+
   // User folders and path variables.
   folders_ = SetUpUserFolders(FolderSources::Standard(), boot_options_.company_name,
                               options_.base_name);
@@ -108,15 +134,40 @@ int Startup::Run(const std::string& command_line) {
   return 0;
 }
 
+bool Startup::SetUpAutomatedRun() {
+  if (std::optional<std::string> replay_file = GetEnvironmentVariable("VORLAX_INPUT")) {
+    std::optional<std::string> text = ReadTextFile(*replay_file);
+    if (!text) {
+      WriteStderr("Cannot read the input replay " + *replay_file + "\n");
+      return false;
+    }
+    platform::InputReplay replay = platform::ParseInputReplay(*text);
+    if (replay.error) {
+      WriteStderr("Bad input replay line " + std::to_string(replay.error->line) + ": " +
+                  replay.error->text + "\n");
+      return false;
+    }
+    engine_.UseInputReplay(std::make_unique<platform::ReplayPlayer>(std::move(replay.events)));
+  }
+  if (GetEnvironmentVariable("VORLAX_VIRTUAL_TIME").value_or("") == "1") engine_.UseVirtualTime();
+  if (std::optional<std::string> folder = GetEnvironmentVariable("VORLAX_FRAME_DUMP")) {
+    if (!folder->empty()) engine_.DumpFramesTo(*folder);
+  }
+  return true;
+}
+
 void Startup::MainLoop(std::optional<uint64_t> max_frames) {
   uint64_t frame_steps = 0;
+  // One poll before the first frame step, so that frame 1 sees input.
+  engine_.PollInput();
   while (engine_.running) {
     // Automated runs end after a set number of frame steps.
     if (max_frames && frame_steps >= *max_frames) return;
     if (engine_.active) {
       int64_t sleep = engine_.FrameStep();
       ++frame_steps;
-      if (sleep > 0) SleepMilliseconds(sleep);
+      // Virtual time never waits for the real clock.
+      if (sleep > 0 && !engine_.virtual_time()) SleepMilliseconds(sleep);
     }
     engine_.PollInput();
   }

@@ -44,6 +44,9 @@ class Startup {
   std::function<void()> shut_down_vm;
 
  private:
+  // VORLAX_INPUT, VORLAX_VIRTUAL_TIME and VORLAX_FRAME_DUMP; false (after
+  // saying why on standard error) when the replay file is bad.
+  bool SetUpAutomatedRun();
   void MainLoop(std::optional<uint64_t> max_frames);
 
   CommandLineOptions options_;

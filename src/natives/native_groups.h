@@ -34,8 +34,11 @@ struct NativeGroup {
 
 inline constexpr SyscallId kNativeGroupSize = 10000;
 
-// The call tables of the group files, one line a group as each is written:
-//   NativeCallTable StringCalls();  // natives/strings.cpp
+// The call tables of the group files, one line a group as each is written.
+NativeCallTable TimeCalls();     // natives/time_calls.cpp
+NativeCallTable InputCalls();    // natives/input_calls.cpp
+NativeCallTable WindowCalls();   // natives/window_calls.cpp
+NativeCallTable DrawingCalls();  // natives/drawing_calls.cpp
 
 // The thirteen groups in their registration order.
 std::span<const NativeGroup> NativeGroups();

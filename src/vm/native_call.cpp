@@ -27,6 +27,8 @@ void NativeCall::PushNewArray(ValueType element_type, const void* data, int32_t 
   vm_.stack.PushNewArray(element_type, data, count);
 }
 
+NativeServices* NativeCall::services() const { return vm_.native_services; }
+
 ArrayRecord* NativeCall::Array(int32_t handle) { return vm_.arrays.LookupArray(handle); }
 std::string_view NativeCall::StringText(int32_t handle) { return StringHandleChars(vm_.arrays, handle); }
 int32_t NativeCall::NewString(std::string_view text) { return vm_.arrays.CreateString(text); }

@@ -19,6 +19,7 @@ namespace vorlax {
 struct ArrayRecord;
 struct ObjectRecord;
 class VmState;
+struct NativeServices;
 
 class NativeCall {
  public:
@@ -63,6 +64,10 @@ class NativeCall {
   // of `class_handle` with receiver `me` (0 for a static method); returns
   // its handle, or 0 when it ended in its first run or nothing can run.
   int32_t StartThread(int32_t class_handle, int32_t me, int32_t code);
+
+  // --- What lies outside the machine (the engine's window, input, assets);
+  // null when nothing was installed (tests of the machine alone).
+  NativeServices* services() const;
 
   // --- Reporting, through the script error routine and the log.
   void Error(const char* format, ...) VORLAX_PRINTF(2, 3);

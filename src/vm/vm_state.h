@@ -17,6 +17,10 @@
 
 namespace vorlax {
 
+// What the native calls reach outside the machine (the engine, the assets);
+// defined by the native-call glue, opaque to the machine.
+struct NativeServices;
+
 class VmState {
  public:
   explicit VmState(uint32_t random_seed = 1);
@@ -48,6 +52,8 @@ class VmState {
   // interpreter; null means nothing runs and there are no frames.
   MethodRunner* runner = nullptr;
   FrameRootSource* frame_roots = nullptr;
+  // Handed to every native call; installed by the engine.
+  NativeServices* native_services = nullptr;
 
   // --- Collector marking. MarkValue marks an array reference and queues the
   // array; TraceMarkedArrays then visits the elements of every queued array

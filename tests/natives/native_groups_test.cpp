@@ -77,5 +77,20 @@ TEST(NativeGroupsTest, GroupsRegisterInOrderWithTheirEmptyIdsFirst) {
   EXPECT_EQ(registry.HandlerAt(registry.FindSyscall(10000)), PushTwo);
 }
 
+TEST(NativeGroupsTest, TheDisplayGroupsRegisterTheirCallsInTheirOrder) {
+  auto ids = [](NativeCallTable table) {
+    std::vector<SyscallId> out;
+    for (const NativeCallEntry& entry : table) out.push_back(entry.id);
+    return out;
+  };
+  EXPECT_EQ(ids(InputCalls()), (std::vector<SyscallId>{40008, 40009, 40010, 40011, 40012, 40013, 40023,
+                                                      40024, 40027, 40016, 40025, 40026, 40007, 40004,
+                                                      40005}));
+  EXPECT_EQ(ids(TimeCalls()), (std::vector<SyscallId>{150001, 150002, 150003, 150004}));
+  EXPECT_EQ(ids(WindowCalls()), (std::vector<SyscallId>{90001, 90002, 90003, 90006, 90007, 90008, 90009,
+                                                       90010, 90012, 90013, 90014, 90015, 90016, 90017}));
+  EXPECT_EQ(ids(DrawingCalls()), (std::vector<SyscallId>{100001, 100002, 100003, 100004}));
+}
+
 }  // namespace
 }  // namespace vorlax

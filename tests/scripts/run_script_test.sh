@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs one script test: assembles the folder's .vasm files, runs the engine
-# on them under the console debugger and compares the output and exit code.
-#   run_script_test.sh VASM VORLAX SOURCE_FOLDER WORK_FOLDER
+# on them under the console debugger and compares the output and exit code,
+# and the frames the folder keeps in frames/ with those the run drew.
+#   run_script_test.sh VASM VORLAX FRAME_COMPARE SOURCE_FOLDER WORK_FOLDER
 set -uo pipefail
 . "$(dirname "$0")/../support/check_engine_run.sh"
 
 vasm=$1
 vorlax=$2
-source=$3
-work=$4
+frame_compare=$3
+source=$4
+work=$5
 
 rm -rf "$work"
 mkdir -p "$work/home"
@@ -22,7 +24,7 @@ for file in "$source"/*; do
         exit 1
       fi
       ;;
-    expected.txt | input.txt | exit_code | args.txt | max_frames) ;;
+    expected.txt | input.txt | exit_code | args.txt | max_frames | input.replay | frames) ;;
     *) cp -R "$file" "$work/" ;;
   esac
 done
@@ -36,10 +38,29 @@ frames=600
 args=()
 [ -f "$source/args.txt" ] && read -r -a args < "$source/args.txt"
 
+# Replayed input and kept frames need runs that are the same frame for frame.
+automated=()
+if [ -f "$source/input.replay" ]; then
+  automated+=(VORLAX_INPUT="$source/input.replay" VORLAX_VIRTUAL_TIME=1)
+fi
+if [ -d "$source/frames" ]; then
+  automated+=(VORLAX_FRAME_DUMP="$work/frames" VORLAX_VIRTUAL_TIME=1)
+fi
+
 cd "$work" || exit 1
-HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DESKTOP_DIR="$work/home" \
+env HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DESKTOP_DIR="$work/home" TZ=UTC \
   VORLAX_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORLAX_MAX_FRAMES="$frames" \
-  "$vorlax" -a -dc -m Main "${args[@]}" < "$input" > "$work/stdout.txt" 2> "$work/stderr.txt"
+  "${automated[@]}" "$vorlax" -a -dc -m Main "${args[@]}" < "$input" > "$work/stdout.txt" 2> "$work/stderr.txt"
 code=$?
 
-check_engine_run "$source/expected.txt" "$work" "$code" "$expected_code"
+status=0
+check_engine_run "$source/expected.txt" "$work" "$code" "$expected_code" || status=1
+if [ -d "$source/frames" ]; then
+  for reference in "$source"/frames/*.png; do
+    name=$(basename "$reference")
+    if ! "$frame_compare" "$reference" "$work/frames/$name" "$work/differences"; then
+      status=1
+    fi
+  done
+fi
+exit "$status"

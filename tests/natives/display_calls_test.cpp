@@ -1,0 +1,166 @@
+// The window, drawing and input calls' conversions: what each pops and
+// pushes and what it asks of the engine, against an engine stand-in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "natives/native_groups.h"
+#include "natives/native_services.h"
+#include "vm/native_call.h"
+#include "vm/vm_state.h"
+
+namespace vorlax {
+namespace {
+
+class EngineStandIn : public EngineCalls {
+ public:
+  EngineStandIn() {
+    frame.assign(8 * 4, 0);
+    surface.pixels = reinterpret_cast<uint8_t*>(frame.data());
+    surface.width = 8;
+    surface.height = 4;
+    surface.pitch = 16;
+    surface.storage = SurfaceStorage::kBorrowed;
+  }
+  MouseState& mouse() override { return mouse_state; }
+  int32_t shift_state() const override { return 0x8000; }
+  int32_t ctrl_state() const override { return 0; }
+  bool KeyState(int32_t code) override { return code == 'a'; }
+  int32_t PopKey() override {
+    if (keys.empty()) return 0;
+    int32_t key = keys.back();
+    keys.pop_back();
+    return key;
+  }
+  void PushKey(int32_t code) override { keys.push_back(code); }
+  int32_t CreateGameWindow(int32_t x, int32_t y, int32_t width, int32_t height, bool full) override {
+    log.push_back("create " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
+                  " " + std::to_string(height) + (full ? " full" : ""));
+    window = true;
+    return 0;
+  }
+  bool HasWindow() const override { return window; }
+  void SetWindowTitle(const std::string& title) override { log.push_back("title " + title); }
+  int32_t WindowLeft() const override { return 11; }
+  int32_t WindowTop() const override { return 12; }
+  int32_t ClientWidth() const override { return window ? 8 : 0; }
+  int32_t ClientHeight() const override { return window ? 4 : 0; }
+  int32_t EnterFullScreen() override {
+    full_screen = true;
+    return 0;
+  }
+  void LeaveFullScreen() override { full_screen = false; }
+  bool IsFullScreen() const override { return full_screen; }
+  void SetCursor(int32_t kind) override { log.push_back("cursor " + std::to_string(kind)); }
+  Surface* background() override { return window ? &surface : nullptr; }
+  Surface* back_buffer() override { return nullptr; }
+  void SetSkipBackground(bool skip) override { log.push_back(skip ? "skip" : "copy"); }
+  void ShowBackgroundNow() override { log.push_back("show"); }
+
+  MouseState mouse_state;
+  std::vector<int32_t> keys;
+  std::vector<std::string> log;
+  bool window = false;
+  bool full_screen = false;
+  std::vector<uint16_t> frame;
+  Surface surface;
+};
+
+class DisplayCallsTest : public ::testing::Test {
+ protected:
+  DisplayCallsTest() {
+    services.engine = &engine;
+    vm.native_services = &services;
+    for (NativeCallTable table : {InputCalls(), WindowCalls(), DrawingCalls()})
+      for (const NativeCallEntry& entry : table) handlers.push_back(entry);
+  }
+  // Runs the call with the given arguments (pushed in script order) and
+  // returns what it left on the stack, bottom first.
+  std::vector<int32_t> Call(SyscallId id, std::vector<Value> arguments = {}) {
+    for (const Value& value : arguments) vm.stack.Push(value);
+    for (const NativeCallEntry& entry : handlers) {
+      if (entry.id != id) continue;
+      NativeCall call(vm);
+      entry.handler(call);
+    }
+    std::vector<int32_t> results;
+    while (vm.stack.depth() > 0) results.insert(results.begin(), vm.stack.Pop().payload);
+    return results;
+  }
+  static Value Int(int32_t n) { return Value{INT32, n}; }
+  static Value Float(float f) { return Value{FLOAT, FloatAsPayload(f)}; }
+
+  VmState vm;
+  EngineStandIn engine;
+  NativeServices services;
+  std::vector<NativeCallEntry> handlers;
+};
+
+TEST_F(DisplayCallsTest, InputCallsReadTheEngineState) {
+  engine.mouse_state = {.x = 7, .y = 9, .left_down = 1, .press_event = 1, .wheel_steps = -3};
+  EXPECT_EQ(Call(40008), std::vector<int32_t>{7});
+  EXPECT_EQ(Call(40009), std::vector<int32_t>{9});
+  EXPECT_EQ(Call(40010), std::vector<int32_t>{1});
+  EXPECT_EQ(Call(40027), std::vector<int32_t>{-3});
+  EXPECT_EQ(Call(40004), std::vector<int32_t>{0x8000});
+  EXPECT_EQ(Call(40007, {Int('a')}), std::vector<int32_t>{1});
+  EXPECT_EQ(Call(40007, {Int('b')}), std::vector<int32_t>{0});
+  Call(40016);
+  EXPECT_EQ(Call(40012), std::vector<int32_t>{0});
+  EXPECT_EQ(Call(40027), std::vector<int32_t>{0});
+  EXPECT_EQ(Call(40010), std::vector<int32_t>{1}) << "held buttons are not events";
+  EXPECT_EQ(Call(40025), std::vector<int32_t>{0});
+  Call(40026, {Int(0)});
+  Call(40026, {Int(65)});
+  EXPECT_EQ(engine.keys, std::vector<int32_t>{65});
+  EXPECT_EQ(Call(40025), std::vector<int32_t>{65});
+}
+
+TEST_F(DisplayCallsTest, WindowCallsPopInScriptOrder) {
+  EXPECT_EQ(Call(90013), std::vector<int32_t>{0}) << "no window: 0";
+  EXPECT_EQ(Call(90012, {Int(1)}), std::vector<int32_t>{0});
+  EXPECT_FALSE(engine.full_screen);
+  Call(90014, {Int(3)});
+  EXPECT_TRUE(engine.log.empty()) << "no cursor without a window";
+  EXPECT_EQ(Call(90001, {Int(1), Int(2), Int(320), Int(240), Int(5)}), std::vector<int32_t>{0});
+  EXPECT_EQ(engine.log.back(), "create 1 2 320 240 full");
+  EXPECT_EQ(Call(90006), std::vector<int32_t>{11});
+  EXPECT_EQ(Call(90009), std::vector<int32_t>{4});
+  EXPECT_EQ(Call(90013), std::vector<int32_t>{2});
+  EXPECT_EQ(Call(90012, {Int(7)}), std::vector<int32_t>{0});
+  EXPECT_EQ(Call(90013), std::vector<int32_t>{1});
+  EXPECT_EQ(Call(90012, {Int(2)}), std::vector<int32_t>{0});
+  EXPECT_FALSE(engine.full_screen);
+  Call(90014, {Int(3)});
+  EXPECT_EQ(engine.log.back(), "cursor 3");
+  Call(90002, {Int(0), Int(0)});
+  EXPECT_EQ(engine.log.back(), "skip");
+  Call(90017, {Int(0x00FF00)});
+  EXPECT_EQ(engine.log.back(), "show");
+  EXPECT_EQ(engine.frame[0], 0x07E0);
+}
+
+TEST_F(DisplayCallsTest, DrawingCallsTruncateTheirCoordinatesAndPickTheSurface) {
+  engine.window = true;
+  // A line on surface 1 from (0.9, 1.7) to (3.99, 1.2): columns 0..3 of row 1.
+  Call(100003, {Int(1), Float(0.9f), Float(1.7f), Float(3.99f), Float(1.2f), Int(0xFFFFFF)});
+  const uint16_t* row1 = &engine.frame[8];
+  EXPECT_EQ(row1[0], 0xFFFF);
+  EXPECT_EQ(row1[3], 0xFFFF);
+  EXPECT_EQ(row1[4], 0);
+  // -0.5 truncates toward zero: column 0 of row 3.
+  Call(100002, {Int(1), Float(-0.5f), Float(3.0f), Int(0xFF0000)});
+  EXPECT_EQ(engine.frame[3 * 8], 0xF800);
+  // Surface 2 is missing here, any other number is no surface: nothing happens.
+  Call(100001, {Int(2), Int(0x0000FF)});
+  Call(100001, {Int(3), Int(0x0000FF)});
+  EXPECT_EQ(engine.frame[5], 0);
+  // Huge or undefined coordinates are safe.
+  Call(100003, {Int(1), Float(-1e30f), Float(0.0f), Float(1e30f), Float(0.0f), Int(0x0000FF)});
+  EXPECT_EQ(engine.frame[5], 0x001F);
+  EXPECT_TRUE(vm.stack.depth() == 0);
+}
+
+}  // namespace
+}  // namespace vorlax
