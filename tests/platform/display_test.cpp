@@ -29,6 +29,9 @@ TEST(CreateDisplay, PicksHeadlessWithoutAReachableScreen) {
       {std::nullopt, "x11", ":97531"},
   };
   ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+  // Without a session bus address libdbus would try to start one through the
+  // X display (and leak a buffer when that fails); a desktop session has one.
+  ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorlax-test-bus");
   for (const Case& c : cases) {
     ScopedEnvironment headless("VORLAX_HEADLESS", c.headless);
     ScopedEnvironment driver("SDL_VIDEODRIVER", c.driver);
