@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
     vorlax::SetEnvironmentVariable("SDL_VIDEODRIVER", "offscreen");
   }
-  std::string driver = vorlax::GetEnvironmentVariable("SDL_VIDEODRIVER").value_or("SDL's choice");
+  std::string driver = vorlax::GetEnvironmentVariable("SDL_VIDEODRIVER").value_or("SDL's choice for this display");
   g_display = vorlax::platform::CreateSdlDisplay();
   if (!g_display->Open({"present_bench", kWidth, kHeight, 0, 0, {}})) {
     std::printf("present_bench: SDL could not open a %dx%d window (video driver: %s); nothing measured\n", kWidth,
