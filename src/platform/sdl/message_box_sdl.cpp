@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "platform/message_box.h"
 #include "platform/process_state.h"
+#include "platform/sdl/sdl_video.h"
 
 namespace vorlax {
 namespace {
@@ -39,11 +40,11 @@ SDL_Window* Owner() {
 bool ShowSdlBox(const SDL_MessageBoxData& data, int& button) {
   bool started_video = false;
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!platform::StartSdlVideo()) return false;
     started_video = true;
   }
   bool shown = SDL_ShowMessageBox(&data, &button) == 0;
-  if (started_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (started_video) platform::StopSdlVideo();
   return shown;
 }
 
