@@ -157,6 +157,43 @@ inline Rgb565 TranslucentPixel(Rgb565 s, Rgb565 d, int32_t e, const Style& style
 
 inline int32_t TranslucentLevel(uint32_t opcode) { return static_cast<int32_t>((opcode - 2) >> 1) - 32; }
 
+inline bool IsTranslucent(uint32_t opcode) { return (opcode & 1) && opcode != 1; }
+
+// Whether the eight opcodes at `p` are all translucent: all odd and none 1,
+// tested eight at once (an odd byte shifted down one is zero only for 1).
+inline bool EightTranslucent(const uint8_t* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  uint64_t codes;
+  std::memcpy(&codes, p, 8);
+  const uint64_t halves = (codes >> 1) & 0x7F7F7F7F7F7F7F7Fu;
+  const bool any_zero = ((halves - kOnes) & ~halves & 0x8080808080808080u) != 0;
+  return (codes & kOnes) == kOnes && !any_zero;
+}
+
+// `count` translucent pixels: colours from `colours`, levels from `opcodes`.
+template <BlitMode kMode>
+inline void TranslucentBlock(Rgb565* destination, const uint8_t* colours, const uint8_t* opcodes,
+                             const Style& style) {
+  Rgb565 s[kBlendBlock];
+  Rgb565 d[kBlendBlock];
+  std::memcpy(s, colours, sizeof s);
+  std::memcpy(d, destination, sizeof d);
+  for (int32_t i = 0; i < kBlendBlock; ++i) d[i] = TranslucentPixel<kMode>(s[i], d[i], TranslucentLevel(opcodes[i]), style);
+  std::memcpy(destination, d, sizeof d);
+}
+
+template <BlitMode kMode>
+void BlendTranslucentRun(Rgb565* destination, const uint8_t* colours, const uint8_t* opcodes, int32_t count,
+                         const Style& style) {
+  int32_t i = 0;
+  for (; i + kBlendBlock <= count; i += kBlendBlock) {
+    TranslucentBlock<kMode>(destination + i, colours + 2 * i, opcodes + i, style);
+  }
+  for (; i < count; ++i) {
+    destination[i] = TranslucentPixel<kMode>(LoadPixel(colours + 2 * i), destination[i], TranslucentLevel(opcodes[i]), style);
+  }
+}
+
 // One row record drawn into `out`, the destination pixel of picture column
 // `left`; only picture columns left..right-1 are touched. Offsets count from
 // the record's first byte; `available` is how many bytes of the blob follow
@@ -224,10 +261,29 @@ void DrawAlphaRow(const uint8_t* record, size_t available, Rgb565* out, int32_t 
       single += 2;
       column += 1;
     } else if (code & 1) {
-      if (kChecked && single + 2 > available) return;
-      *d = TranslucentPixel<kMode>(LoadPixel(record + single), *d, TranslucentLevel(code), style);
-      single += 2;
-      column += 1;
+      // A run of eight or more translucent pixels (a shadow, a glow) has its
+      // opcodes and colours side by side: blended in vector blocks. Lone
+      // edge pixels, the common case, go one by one.
+      if (column + 8 <= right && (!kChecked || op + 7 <= available) && EightTranslucent(record + op - 1)) {
+        size_t last = op - 1 + size_t(right - column);  // one pixel an opcode
+        if constexpr (kChecked) {
+          const size_t colours_left = single < available ? (available - single) / 2 : 0;
+          last = std::min({last, available, op - 1 + colours_left});
+          if (last < op) return;
+        }
+        size_t end = std::min(op + 7, last);
+        while (end < last && IsTranslucent(record[end])) ++end;
+        const int32_t count = static_cast<int32_t>(end - (op - 1));
+        BlendTranslucentRun<kMode>(d, record + single, record + op - 1, count, style);
+        single += 2 * size_t(count);
+        column += count;
+        op = end;
+      } else {
+        if (kChecked && single + 2 > available) return;
+        *d = TranslucentPixel<kMode>(LoadPixel(record + single), *d, TranslucentLevel(code), style);
+        single += 2;
+        column += 1;
+      }
     } else {
       column += static_cast<int32_t>((code - 2) >> 1);
     }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,41 +141,66 @@ TEST(BlitPacked, OpaqueEncodingCopiesOrBlendsAtTheScaledLevel) {
 }
 
 // Rows long enough for the blended blocks and their scalar tails, with
-// colours whose channels lie on both sides of the destination's.
+// colours whose channels lie on both sides of the destination's; expected
+// values from the shared blend and tint, per the mode table.
 TEST(BlitPacked, LongRowsBlendEveryPixelAsTheSharedBlend) {
   constexpr int kWidth = 37, kHeight = 3;
-  std::vector<Rgb565> source(kWidth * kHeight);
   uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245 + 12345;
     return static_cast<Rgb565>(seed >> 16);
   };
+  std::vector<Rgb565> source(kWidth * kHeight), background(kWidth * kHeight);
   for (Rgb565& p : source) p = next();
-  AlphaRow alpha_rows[kHeight];
+  for (Rgb565& p : background) p = next();
+  auto level = [](int x, int y) { return static_cast<uint32_t>(2 + (x + y) % 28); };
+  std::vector<AlphaRow> alpha_rows(kHeight);
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) alpha_rows[y].Translucent(2 + (x + y) % 28, source[y * kWidth + x]);
+    for (int x = 0; x < kWidth; ++x) alpha_rows[y].Translucent(static_cast<int>(level(x, y)), source[y * kWidth + x]);
   }
-  const Surface opaque = PackedSurface(OpaqueBlob(kWidth, kHeight, source), kWidth, kHeight);
-  const Surface alpha = PackedSurface(AlphaBlob(kWidth, {alpha_rows, alpha_rows + kHeight}), kWidth, kHeight);
-
-  PlainCanvas translucent(kWidth, kHeight, 0);
-  PlainCanvas normal(kWidth, kHeight, 0);
-  std::vector<Rgb565> background(kWidth * kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      background[y * kWidth + x] = next();
-      translucent.Set(x, y, background[y * kWidth + x]);
-      normal.Set(x, y, background[y * kWidth + x]);
+  auto fresh_canvas = [&] {
+    auto canvas = std::make_unique<PlainCanvas>(kWidth, kHeight, 0);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) canvas->Set(x, y, background[y * kWidth + x]);
     }
-  }
-  BlitPacked(translucent.surface, 0, 0, nullptr, opaque, {BlitMode::kTranslucent, 0, 20});
-  BlitPacked(normal.surface, 0, 0, nullptr, alpha, {BlitMode::kNormal, 0, 0});
+    return canvas;
+  };
+
+  const Surface opaque = PackedSurface(OpaqueBlob(kWidth, kHeight, source), kWidth, kHeight);
+  auto translucent = fresh_canvas();
+  BlitPacked(translucent->surface, 0, 0, nullptr, opaque, {BlitMode::kTranslucent, 0, 20});
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const int i = y * kWidth + x;
-      // 20·32/31 = 20.
-      EXPECT_EQ(translucent.At(x, y), Blend565(source[i], background[i], 20)) << x << "," << y;
-      EXPECT_EQ(normal.At(x, y), Blend565(source[i], background[i], 2 + (x + y) % 28)) << x << "," << y;
+      EXPECT_EQ(translucent->At(x, y), Blend565(source[i], background[i], 20)) << x << "," << y;  // 20·32/31 = 20
+    }
+  }
+
+  const Rgb565 tint = 0xC618;
+  const BlitParams modes[] = {
+      {BlitMode::kNormal, 0, 0},
+      {BlitMode::kTranslucent, 0, 23},
+      {BlitMode::kTint, tint, 0},
+      {BlitMode::kTranslucentTint, tint, 9},
+  };
+  std::vector<uint8_t> blob = AlphaBlob(kWidth, alpha_rows);
+  for (bool spare_bytes : {false, true}) {
+    if (spare_bytes) blob.resize(blob.size() + 1024);
+    const Surface alpha = PackedSurface(blob, kWidth, kHeight);
+    for (const BlitParams& mode : modes) {
+      auto canvas = fresh_canvas();
+      BlitPacked(canvas->surface, 0, 0, nullptr, alpha, mode);
+      const bool tinted = mode.mode == BlitMode::kTint || mode.mode == BlitMode::kTranslucentTint;
+      const bool scaled = mode.mode == BlitMode::kTranslucent || mode.mode == BlitMode::kTranslucentTint;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const int i = y * kWidth + x;
+          const Rgb565 s = tinted ? Tint565(source[i], tint) : source[i];
+          const uint32_t e = scaled ? (static_cast<uint32_t>(mode.level) * level(x, y)) >> 5 : level(x, y);
+          EXPECT_EQ(canvas->At(x, y), Blend565(s, background[i], e))
+              << "mode " << int(mode.mode) << " at " << x << "," << y << (spare_bytes ? ", spare bytes" : "");
+        }
+      }
     }
   }
 }
@@ -193,7 +219,7 @@ constexpr int kPictureWidth = 12;
 constexpr int kPictureHeight = 3;
 const std::vector<Rgb565> kAlphaPicture = {
     A(0), A(1), A(2), A(3), 0, 0, 0, A(7), A(8), A(9), A(10), A(11),  //
-    B(0), 0, B(2), B(3), B(4), B(5), B(6), 0, 0, 0, 0, 0,             //
+    B(0), 0, B(2), B(3), B(4), B(5), B(6), B(7), B(8), 0, 0, 0,       //
     C(0), C(1), C(2), 0, 0, 0, 0, 0, C(8), C(9), C(10), C(11),        //
 };
 
@@ -201,7 +227,14 @@ std::vector<uint8_t> AlphaPictureBlob() {
   return AlphaBlob(kPictureWidth,
                    {
                        AlphaRow().Quad(A(0), A(1), A(2), A(3)).Skip(3).Opaque(A(7)).Quad(A(8), A(9), A(10), A(11)),
-                       AlphaRow().Translucent(32, B(0)).Skip(1).Quad(B(2), B(3), B(4), B(5)).Translucent(32, B(6)).Skip(5),
+                       AlphaRow()
+                           .Translucent(32, B(0))
+                           .Skip(1)
+                           .Quad(B(2), B(3), B(4), B(5))
+                           .Translucent(32, B(6))
+                           .Translucent(32, B(7))
+                           .Translucent(32, B(8))
+                           .Skip(3),
                        AlphaRow().Opaque(C(0)).Translucent(32, C(1)).Opaque(C(2), 0).Skip(5).Quad(C(8), C(9), C(10), C(11)),
                    });
 }
@@ -264,7 +297,8 @@ TEST(BlitPacked, AlphaEncodingIsClippedOnEverySide) {
       {"left edge on a quad's last pixel and in row 1's quad", -3, 2, std::nullopt},
       {"left edge on a quad boundary", -4, 0, std::nullopt},
       {"left edge inside a transparent run", -5, 1, std::nullopt},
-      {"left edge just after a run", -7, 0, std::nullopt},
+      {"left edge just after a run, inside a translucent one", -7, 0, std::nullopt},
+      {"right edge cutting a translucent run", 3, 0, std::nullopt},
       {"one column left", -11, 0, std::nullopt},
       {"top row skipped", 0, -1, std::nullopt},
       {"two top rows skipped", -1, -2, std::nullopt},
@@ -318,6 +352,46 @@ TEST(BlitPacked, OpaqueEncodingIsClippedOnEverySide) {
   ExpectPlacementsDrawn(OpaqueBlob(kWidth, kHeight, picture, 0xEEEE), picture, kWidth, kHeight, placements);
 }
 
+// Runs of translucent pixels long enough to be blended a block at a time.
+constexpr Rgb565 D(int x) { return static_cast<Rgb565>(0x4001 + x); }
+constexpr Rgb565 E(int x) { return static_cast<Rgb565>(0x5001 + x); }
+constexpr int kRunsWidth = 30;
+
+std::vector<Rgb565> RunsPicture() {
+  std::vector<Rgb565> picture(2 * kRunsWidth, 0);
+  for (int x = 3; x <= 26; ++x) picture[x] = D(x);
+  for (int x = 0; x <= 23; ++x) picture[kRunsWidth + x] = E(x);
+  return picture;
+}
+
+std::vector<uint8_t> RunsBlob() {
+  AlphaRow first, second;
+  first.Skip(3);
+  for (int x = 3; x <= 22; ++x) first.Translucent(32, D(x));
+  first.Opaque(D(23));
+  for (int x = 24; x <= 26; ++x) first.Translucent(32, D(x));
+  first.Skip(3);
+  for (int x = 0; x <= 11; ++x) second.Translucent(32, E(x));
+  second.Quad(E(12), E(13), E(14), E(15));
+  for (int x = 16; x <= 23; ++x) second.Translucent(32, E(x));
+  second.Skip(6);
+  return AlphaBlob(kRunsWidth, {first, second});
+}
+
+TEST(BlitPacked, LongTranslucentRunsAreClipped) {
+  const std::vector<Placement> placements = {
+      {"seven of a run before the right edge", 0, 0, std::nullopt},
+      {"a run cut by the right edge", -3, 1, std::nullopt},
+      {"left edge inside a run", -5, 0, std::nullopt},
+      {"ten left of a run", -13, 2, std::nullopt},
+      {"left edge in the last eight", -16, 0, std::nullopt},
+      {"left edge before the last three", -23, 0, std::nullopt},
+      {"clipped on both sides inside a run", -4, 0, ClipRect{2, 0, 9, 6}},
+      {"clipped to five of a run", -5, 0, ClipRect{3, 0, 8, 6}},
+  };
+  ExpectPlacementsDrawn(RunsBlob(), RunsPicture(), kRunsWidth, 2, placements);
+}
+
 TEST(BlitPacked, TranslucentModesAreClippedLikeTheNormalOne) {
   // Level 32 draws the source unchanged, in both encodings.
   const Surface alpha = PackedSurface(AlphaPictureBlob(), kPictureWidth, kPictureHeight);
@@ -341,26 +415,47 @@ TEST(BlitPacked, TranslucentModesAreClippedLikeTheNormalOne) {
 // Damaged blobs are drawn as far as their bytes go and never read past;
 // run under the address sanitizer, a read past the end is caught.
 TEST(BlitPacked, TruncatedBlobsAreDrawnOnlyAsFarAsTheirBytes) {
-  const std::vector<uint8_t> whole = AlphaPictureBlob();
-  for (size_t cut = 1; cut < whole.size(); ++cut) {
-    const Surface image = PackedSurface({whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut)},
-                                        kPictureWidth, kPictureHeight);
-    PlainCanvas canvas(kCanvasWidth, kCanvasHeight, kBackground);
-    BlitPacked(canvas.surface, 0, 0, nullptr, image, {});
-    // Each pixel is the picture's or untouched, never anything else.
-    for (int y = 0; y < kCanvasHeight; ++y) {
-      for (int x = 0; x < kCanvasWidth; ++x) {
-        const Rgb565 own = y < kPictureHeight ? kAlphaPicture[y * kPictureWidth + x] : 0;
-        if (canvas.At(x, y) != kBackground) {
-          EXPECT_EQ(canvas.At(x, y), own) << "cut " << cut << " at " << x << "," << y;
+  struct Picture {
+    std::vector<uint8_t> blob;
+    std::vector<Rgb565> pixels;
+    int width, height;
+    int x;  // drawn at (x, 0)
+  };
+  const Picture pictures[] = {
+      {AlphaPictureBlob(), kAlphaPicture, kPictureWidth, kPictureHeight, 0},
+      {RunsBlob(), RunsPicture(), kRunsWidth, 2, -1},
+      {RunsBlob(), RunsPicture(), kRunsWidth, 2, -14},
+  };
+  for (const Picture& picture : pictures) {
+    const std::vector<uint8_t>& whole = picture.blob;
+    for (size_t cut = 1; cut < whole.size(); ++cut) {
+      const Surface image = PackedSurface({whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut)},
+                                          picture.width, picture.height);
+      PlainCanvas canvas(kCanvasWidth, kCanvasHeight, kBackground);
+      BlitPacked(canvas.surface, picture.x, 0, nullptr, image, {});
+      // Each pixel is the picture's or untouched, never anything else.
+      for (int y = 0; y < kCanvasHeight; ++y) {
+        for (int x = 0; x < kCanvasWidth; ++x) {
+          const int px = x - picture.x;
+          const Rgb565 own = y < picture.height ? picture.pixels[y * picture.width + px] : 0;
+          if (canvas.At(x, y) != kBackground) {
+            EXPECT_EQ(canvas.At(x, y), own) << "cut " << cut << " at " << x << "," << y;
+          }
         }
       }
     }
-    // The first row record is whole until the last 2 rows' bytes are gone.
-    if (cut <= whole.size() - 12 - 32) {
-      for (int x = 0; x < kCanvasWidth; ++x) {
-        EXPECT_EQ(canvas.At(x, 0), kAlphaPicture[x] ? kAlphaPicture[x] : kBackground) << "cut " << cut;
-      }
+  }
+
+  // The clipping picture's first row record (32 bytes after the 12-byte
+  // header) is drawn whole while its bytes are there.
+  const std::vector<uint8_t> whole = AlphaPictureBlob();
+  for (size_t kept = 12 + 32; kept < whole.size(); ++kept) {
+    const Surface image = PackedSurface({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept)},
+                                        kPictureWidth, kPictureHeight);
+    PlainCanvas canvas(kCanvasWidth, kCanvasHeight, kBackground);
+    BlitPacked(canvas.surface, 0, 0, nullptr, image, {});
+    for (int x = 0; x < kCanvasWidth; ++x) {
+      EXPECT_EQ(canvas.At(x, 0), kAlphaPicture[x] ? kAlphaPicture[x] : kBackground) << "kept " << kept;
     }
   }
 
