@@ -95,7 +95,15 @@ vorlax::Surface SpriteFrame() {
     for (int x = 0; x < kWidth; ++x) {
       int dx = x % kTile - kTile / 2, dy = y % kTile - kTile / 2;
       int d2 = dx * dx + dy * dy;
-      level[x] = d2 < (kRadius - 2) * (kRadius - 2) ? 32 : d2 < kRadius * kRadius ? 16 : d2 < (kRadius + 1) * (kRadius + 1) ? 8 : 0;
+      if (d2 < (kRadius - 2) * (kRadius - 2)) {
+        level[x] = 32;
+      } else if (d2 < kRadius * kRadius) {
+        level[x] = 16;
+      } else if (d2 < (kRadius + 1) * (kRadius + 1)) {
+        level[x] = 8;
+      } else {
+        level[x] = 0;
+      }
     }
     AlphaRow& row = rows[y];
     for (int x = 0; x < kWidth;) {

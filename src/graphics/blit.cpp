@@ -170,7 +170,8 @@ inline bool EightTranslucent(const uint8_t* p) {
   return (codes & kOnes) == kOnes && !any_zero;
 }
 
-// `count` translucent pixels: colours from `colours`, levels from `opcodes`.
+// A block of translucent pixels: colours from `colours`, levels from the
+// opcodes at `opcodes`.
 template <BlitMode kMode>
 inline void TranslucentBlock(Rgb565* destination, const uint8_t* colours, const uint8_t* opcodes,
                              const Style& style) {
@@ -178,10 +179,13 @@ inline void TranslucentBlock(Rgb565* destination, const uint8_t* colours, const 
   Rgb565 d[kBlendBlock];
   std::memcpy(s, colours, sizeof s);
   std::memcpy(d, destination, sizeof d);
-  for (int32_t i = 0; i < kBlendBlock; ++i) d[i] = TranslucentPixel<kMode>(s[i], d[i], TranslucentLevel(opcodes[i]), style);
+  for (int32_t i = 0; i < kBlendBlock; ++i) {
+    d[i] = TranslucentPixel<kMode>(s[i], d[i], TranslucentLevel(opcodes[i]), style);
+  }
   std::memcpy(destination, d, sizeof d);
 }
 
+// `count` translucent pixels, as above.
 template <BlitMode kMode>
 void BlendTranslucentRun(Rgb565* destination, const uint8_t* colours, const uint8_t* opcodes, int32_t count,
                          const Style& style) {
@@ -190,7 +194,8 @@ void BlendTranslucentRun(Rgb565* destination, const uint8_t* colours, const uint
     TranslucentBlock<kMode>(destination + i, colours + 2 * i, opcodes + i, style);
   }
   for (; i < count; ++i) {
-    destination[i] = TranslucentPixel<kMode>(LoadPixel(colours + 2 * i), destination[i], TranslucentLevel(opcodes[i]), style);
+    destination[i] =
+        TranslucentPixel<kMode>(LoadPixel(colours + 2 * i), destination[i], TranslucentLevel(opcodes[i]), style);
   }
 }
 
@@ -200,6 +205,8 @@ void BlendTranslucentRun(Rgb565* destination, const uint8_t* colours, const uint
 // it. kChecked tests every read against `available` (and gives up on the
 // row at the first one that would pass it); the unchecked walk is used when
 // even a row of nothing but single or quad pixels could not reach the end.
+// Each opcode covers at least one pixel, so a walk reads at most `width`
+// opcodes, singles and quad pixels.
 template <BlitMode kMode, bool kChecked>
 void DrawAlphaRow(const uint8_t* record, size_t available, Rgb565* out, int32_t left, int32_t right,
                   const Style& style) {

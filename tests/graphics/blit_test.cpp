@@ -235,7 +235,12 @@ std::vector<uint8_t> AlphaPictureBlob() {
                            .Translucent(32, B(7))
                            .Translucent(32, B(8))
                            .Skip(3),
-                       AlphaRow().Opaque(C(0)).Translucent(32, C(1)).Opaque(C(2), 0).Skip(5).Quad(C(8), C(9), C(10), C(11)),
+                       AlphaRow()
+                           .Opaque(C(0))
+                           .Translucent(32, C(1))
+                           .Opaque(C(2), 0)
+                           .Skip(5)
+                           .Quad(C(8), C(9), C(10), C(11)),
                    });
 }
 
