@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,6 +32,7 @@ constexpr uint64_t kMaxDeflateRatio = 1040;
 // A progressive JPEG may hold any number of scans, each one a pass over the
 // whole picture; real encoders use about a dozen.
 constexpr int kMaxJpegScans = 500;
+constexpr const char* kJpegEndsEarly = "the JPEG data ends before the picture does";
 
 template <size_t N>
 void CopyMessage(char (&to)[N], const char* text) {
@@ -225,22 +227,30 @@ bool DecodeJpeg(JpegJob& job) {
   if (!job.problem.empty()) return StopJpeg(job, job.problem);
   cinfo.out_color_space = JCS_RGB;
   cinfo.quantize_colors = FALSE;
+  // A progressive picture is read whole here.
   jpeg_start_decompress(&cinfo);
+  if (job.errors.data_ended) return StopJpeg(job, kJpegEndsEarly);
   if (cinfo.output_components != 3) return StopJpeg(job, "JPEG output is not RGB");
   job.problem = SizeProblem("JPEG", cinfo.output_width, cinfo.output_height);
   if (!job.problem.empty()) return StopJpeg(job, job.problem);
 
-  size_t row_bytes = size_t{cinfo.output_width} * 3;
-  try {
-    job.picture.bytes.resize(row_bytes * cinfo.output_height);
-  } catch (const std::bad_alloc&) {
-    return StopJpeg(job, "no memory for the JPEG picture");
-  }
+  // The block grows with the rows read, so that data which ends early
+  // (found at the row where it ends) never costs the whole picture's memory.
+  const size_t row_bytes = size_t{cinfo.output_width} * 3;
+  const size_t total = row_bytes * cinfo.output_height;
+  std::vector<uint8_t>& bytes = job.picture.bytes;
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = job.picture.bytes.data() + row_bytes * cinfo.output_scanline;
-    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) return StopJpeg(job, "the JPEG data ends early");
+    size_t end = row_bytes * (cinfo.output_scanline + 1);
+    if (end > bytes.size()) {
+      try {
+        bytes.resize(std::min(total, std::max(end, 2 * bytes.size())));
+      } catch (const std::bad_alloc&) {
+        return StopJpeg(job, "no memory for the JPEG picture");
+      }
+    }
+    JSAMPROW row = bytes.data() + row_bytes * cinfo.output_scanline;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1 || job.errors.data_ended) return StopJpeg(job, kJpegEndsEarly);
   }
-  if (job.errors.data_ended) return StopJpeg(job, "the JPEG data ends before the picture does");
   job.picture.width = static_cast<int32_t>(cinfo.output_width);
   job.picture.height = static_cast<int32_t>(cinfo.output_height);
   // A missing end marker after the last scan is harmless.

@@ -133,6 +133,35 @@ bool AllOpaque(const Argb8888* pixels, int32_t width, int32_t height, int32_t ro
   return true;
 }
 
+// RgbTo565 by table: each channel's reduced value already in place, so a
+// pixel takes three loads and two ORs instead of three multiplies.
+struct Reduction {
+  uint16_t red[256];
+  uint16_t green[256];
+  uint16_t blue[256];
+};
+
+constexpr Reduction MakeReduction() {
+  Reduction r{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    r.red[v] = static_cast<uint16_t>(RgbTo565(v << 16));
+    r.green[v] = static_cast<uint16_t>(RgbTo565(v << 8));
+    r.blue[v] = static_cast<uint16_t>(RgbTo565(v));
+  }
+  return r;
+}
+
+constexpr Reduction kReduction = MakeReduction();
+
+Rgb565 To565(Argb8888 pixel) {
+  return static_cast<Rgb565>(kReduction.red[(pixel >> 16) & 0xFF] | kReduction.green[(pixel >> 8) & 0xFF] |
+                             kReduction.blue[pixel & 0xFF]);
+}
+
+void ConvertRow(const Argb8888* row, int32_t width, Rgb565* out) {
+  for (int32_t x = 0; x < width; ++x) out[x] = To565(row[x]);
+}
+
 void PackOpaque(const Argb8888* pixels, int32_t width, int32_t height, int32_t row_bytes,
                 std::vector<uint8_t>& blob) {
   size_t pitch = (static_cast<size_t>(width) * 2 + 3) & ~size_t{3};
@@ -144,91 +173,89 @@ void PackOpaque(const Argb8888* pixels, int32_t width, int32_t height, int32_t r
   Put16(&blob[12], static_cast<uint32_t>(pitch));
   for (int32_t y = 0; y < height; ++y) {
     const Argb8888* row = Row(pixels, row_bytes, y);
-    auto* out = reinterpret_cast<Rgb565*>(&blob[kOpaqueHeader + pitch * static_cast<size_t>(y)]);
-    for (int32_t x = 0; x < width; ++x) out[x] = RgbTo565(row[x]);
+    ConvertRow(row, width, reinterpret_cast<Rgb565*>(&blob[kOpaqueHeader + pitch * static_cast<size_t>(y)]));
   }
 }
 
-// One row's opcodes and colour lists, kept between rows to save allocations.
-struct RowScratch {
-  std::vector<uint8_t> ops;
-  std::vector<Rgb565> singles;
-  std::vector<Rgb565> quads;
+// What one row of the alpha encoding holds.
+struct RowCounts {
+  size_t ops = 0;
+  size_t singles = 0;
+  size_t quads = 0;  // colours, four per quad opcode
+
+  size_t SinglesOffset() const { return (6 + ops + 1) & ~size_t{1}; }
+  size_t QuadsOffset() const { return (SinglesOffset() + 2 * singles + 7) & ~size_t{7}; }
+  size_t Length() const { return QuadsOffset() + 2 * quads; }
 };
 
-// Encodes one row into `scratch`; returns the counts through the sizes.
-void EncodeAlphaRow(const Argb8888* row, int32_t width, RowScratch& scratch, size_t& op_count,
-                    size_t& single_count, size_t& quad_count) {
-  uint8_t* ops = scratch.ops.data();
-  Rgb565* singles = scratch.singles.data();
-  Rgb565* quads = scratch.quads.data();
-  size_t n_ops = 0;
-  size_t n_singles = 0;
-  size_t n_quads = 0;
+// Where the row's opcodes and colours go; null while only counting.
+struct RowOutput {
+  uint8_t* ops = nullptr;
+  uint8_t* singles = nullptr;
+  uint8_t* quads = nullptr;
+};
+
+// Walks one row as the alpha encoding splits it. The same walk first counts
+// (kWrite false), so that the blob is allocated once at its exact size, and
+// then writes straight into it.
+template <bool kWrite>
+RowCounts EncodeAlphaRow(const Argb8888* row, int32_t width, RowOutput out) {
+  RowCounts n;
+  auto single = [&](uint8_t op, Argb8888 colour) {
+    if constexpr (kWrite) {
+      out.ops[n.ops] = op;
+      Put16(out.singles + 2 * n.singles, To565(colour));
+    }
+    ++n.ops;
+    ++n.singles;
+  };
   int32_t x = 0;
   while (x < width) {
-    int32_t end = x + 1;
-    if (Alpha(row[x]) < kVisibleAlpha) {
-      while (end < width && Alpha(row[end]) < kVisibleAlpha) ++end;
+    // Alpha below 16 or from 240 up is decided by its top four bits alone.
+    if ((row[x] >> 28) == 0) {
+      int32_t end = x + 1;
+      while (end < width && (row[end] >> 28) == 0) ++end;
       for (int32_t left = end - x; left > 0;) {
         int32_t k = std::min<int32_t>(left, 126);
-        ops[n_ops++] = static_cast<uint8_t>((k + 1) * 2);
+        if constexpr (kWrite) out.ops[n.ops] = static_cast<uint8_t>((k + 1) * 2);
+        ++n.ops;
         left -= k;
       }
       x = end;
       continue;
     }
-    while (end < width && Alpha(row[end]) >= kVisibleAlpha) ++end;
-    while (x < end) {
-      if (end - x >= 4 && std::min(std::min(Alpha(row[x]), Alpha(row[x + 1])),
-                                   std::min(Alpha(row[x + 2]), Alpha(row[x + 3]))) >= kOpaqueAlpha) {
-        ops[n_ops++] = 2;
-        quads[n_quads++] = RgbTo565(row[x]);
-        quads[n_quads++] = RgbTo565(row[x + 1]);
-        quads[n_quads++] = RgbTo565(row[x + 2]);
-        quads[n_quads++] = RgbTo565(row[x + 3]);
-        x += 4;
-        continue;
+    // Four opaque pixels are visible too, so they are always within the
+    // current visible run: no need to find where it ends.
+    if (x + 4 <= width && ((row[x] & row[x + 1] & row[x + 2] & row[x + 3]) >> 28) == 0xF) {
+      if constexpr (kWrite) {
+        out.ops[n.ops] = 2;
+        uint8_t* quad = out.quads + 2 * n.quads;
+        Put16(quad, To565(row[x]));
+        Put16(quad + 2, To565(row[x + 1]));
+        Put16(quad + 4, To565(row[x + 2]));
+        Put16(quad + 6, To565(row[x + 3]));
       }
-      uint32_t alpha = Alpha(row[x]);
-      if (alpha >= kOpaqueAlpha) alpha = 255;
-      if (alpha < kVisibleAlpha) alpha = 0;
-      uint32_t level = alpha * 32 / 255;
-      if (level == 0) {
-        ops[n_ops++] = 4;
-      } else {
-        ops[n_ops++] = static_cast<uint8_t>(level == 32 ? 1 : 2 * level + 67);
-        singles[n_singles++] = RgbTo565(row[x]);
-      }
-      ++x;
+      ++n.ops;
+      n.quads += 4;
+      x += 4;
+      continue;
     }
+    // Visible pixels have alpha 16 or more, so the level is at least 2.
+    uint32_t alpha = Alpha(row[x]);
+    uint32_t level = alpha >= kOpaqueAlpha ? 32 : alpha * 32 / 255;
+    single(static_cast<uint8_t>(level == 32 ? 1 : 2 * level + 67), row[x]);
+    ++x;
   }
-  op_count = n_ops;
-  single_count = n_singles;
-  quad_count = n_quads;
+  return n;
 }
 
 bool PackAlpha(const Argb8888* pixels, int32_t width, int32_t height, int32_t row_bytes,
                std::vector<uint8_t>& blob, std::string* why) {
-  RowScratch scratch;
-  scratch.ops.resize(static_cast<size_t>(width));
-  scratch.singles.resize(static_cast<size_t>(width));
-  scratch.quads.resize(static_cast<size_t>(width) + 3);
-  // Room for rows of opaque pixels: most pictures need no more.
-  blob.reserve(kAlphaHeader + static_cast<size_t>(height) * (static_cast<size_t>(width) * 9 / 4 + 16));
-  blob.resize(kAlphaHeader);
-  Put32(&blob[0], kAlphaPackedMagic);
-  Put32(&blob[4], 4);
-  Put16(&blob[8], static_cast<uint32_t>(width));
-  Put16(&blob[10], static_cast<uint32_t>(height));
+  std::vector<RowCounts> rows(static_cast<size_t>(height));
+  size_t total = kAlphaHeader;
   for (int32_t y = 0; y < height; ++y) {
-    size_t ops = 0;
-    size_t singles = 0;
-    size_t quads = 0;
-    EncodeAlphaRow(Row(pixels, row_bytes, y), width, scratch, ops, singles, quads);
-    size_t singles_offset = (6 + ops + 1) & ~size_t{1};
-    size_t quads_offset = (singles_offset + 2 * singles + 7) & ~size_t{7};
-    size_t length = quads_offset + 2 * quads;
+    rows[y] = EncodeAlphaRow<false>(Row(pixels, row_bytes, y), width, {});
+    size_t length = rows[y].Length();
     if (length > kMaxRowRecord) {
       if (why) {
         *why = "row " + std::to_string(y) + " packs into " + std::to_string(length) +
@@ -236,15 +263,24 @@ bool PackAlpha(const Argb8888* pixels, int32_t width, int32_t height, int32_t ro
       }
       return false;
     }
-    size_t at = blob.size();
-    blob.resize(at + length, 0);
-    uint8_t* record = &blob[at];
-    Put16(record, static_cast<uint32_t>(length));
-    Put16(record + 2, static_cast<uint32_t>(singles_offset));
-    Put16(record + 4, static_cast<uint32_t>(quads_offset));
-    std::memcpy(record + 6, scratch.ops.data(), ops);
-    std::memcpy(record + singles_offset, scratch.singles.data(), 2 * singles);
-    std::memcpy(record + quads_offset, scratch.quads.data(), 2 * quads);
+    total += length;
+  }
+  // Zeroed: the padding between the lists stays zero.
+  blob.assign(total, 0);
+  Put32(&blob[0], kAlphaPackedMagic);
+  Put32(&blob[4], 4);
+  Put16(&blob[8], static_cast<uint32_t>(width));
+  Put16(&blob[10], static_cast<uint32_t>(height));
+  uint8_t* record = &blob[kAlphaHeader];
+  for (int32_t y = 0; y < height; ++y) {
+    const Argb8888* row = Row(pixels, row_bytes, y);
+    const RowCounts& counts = rows[y];
+    Put16(record, static_cast<uint32_t>(counts.Length()));
+    Put16(record + 2, static_cast<uint32_t>(counts.SinglesOffset()));
+    Put16(record + 4, static_cast<uint32_t>(counts.QuadsOffset()));
+    RowOutput out{record + 6, record + counts.SinglesOffset(), record + counts.QuadsOffset()};
+    EncodeAlphaRow<true>(row, width, out);
+    record += counts.Length();
   }
   return true;
 }
@@ -275,8 +311,6 @@ bool Pack(Argb8888* pixels, int32_t width, int32_t height, int32_t row_bytes, in
     } else if (!PackAlpha(pixels, width, height, row_bytes, blob, why)) {
       return false;
     }
-    // The alpha encoding's guess at its size may have been far too generous.
-    if (blob.capacity() - blob.size() > blob.size() / 4) blob.shrink_to_fit();
   } catch (const std::bad_alloc&) {
     if (why) *why = "no memory to pack the picture";
     return false;
