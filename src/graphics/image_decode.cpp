@@ -160,7 +160,7 @@ struct JpegErrors {
   jpeg_error_mgr base;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
-  // Set when the data ran out and the library went on with a made-up end.
+  // Set when the image data ended early and the library went on without it.
   bool data_ended;
 };
 
@@ -182,11 +182,13 @@ struct JpegJob {
 
 void JpegSilent(j_common_ptr) {}
 
-// Warnings are counted, not shown; running out of data is remembered.
+// Warnings are counted, not shown; data that ends early is remembered.
 void JpegWarn(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-  if (cinfo->err->msg_code == JWRN_JPEG_EOF) errors->data_ended = true;
+  // The data ran out, or the image data stopped at a marker before the scan
+  // was complete: either way the rest of the picture would be made up.
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER) errors->data_ended = true;
   cinfo->err->num_warnings++;
 }
 

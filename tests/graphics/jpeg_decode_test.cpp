@@ -66,6 +66,21 @@ TEST(LoadJpeg, TruncatedDataFailsWithoutReadingPastIt) {
     EXPECT_FALSE(LoadJpeg(part, &error)) << "cut at " << cut;
     EXPECT_NE(error.find("JPEG decoding failed"), std::string::npos) << error;
   }
+  // Cut in the image data and closed with an end marker: the scan stops at
+  // the marker, and the rest of the picture is not made up.
+  size_t scan_data = 0;
+  for (size_t i = 0; i + 3 < file.size() && scan_data == 0; ++i) {
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) scan_data = i + 2 + (file[i + 2] << 8 | file[i + 3]);
+  }
+  ASSERT_GT(scan_data, 0u);
+  ASSERT_LT(scan_data + 8, file.size() - 2);
+  size_t middle = (scan_data + file.size() - 2) / 2;
+  std::vector<uint8_t> closed(file.begin(), file.begin() + static_cast<ptrdiff_t>(middle));
+  closed.push_back(0xFF);
+  closed.push_back(0xD9);
+  std::string error;
+  EXPECT_FALSE(LoadJpeg(closed, &error));
+  EXPECT_NE(error.find("ends before the picture does"), std::string::npos) << error;
   // Only the end marker missing: every scan line is there.
   std::vector<uint8_t> no_end(file.begin(), file.end() - 2);
   std::optional<PictureRgb> picture = LoadJpeg(no_end);
