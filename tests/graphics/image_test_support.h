@@ -51,20 +51,20 @@ inline void NoFlush(png_structp) {}
 
 // Samples packed into the file's row layout: sub-byte samples first in the
 // high bits, 16-bit samples big-endian.
-inline std::vector<std::vector<uint8_t>> PackRows(const TestPng& spec) {
-  size_t per_row = static_cast<size_t>(spec.width) * ChannelsOf(spec.colour_type);
-  std::vector<std::vector<uint8_t>> rows(spec.height);
-  for (uint32_t y = 0; y < spec.height; ++y) {
+inline std::vector<std::vector<uint8_t>> PackRows(const TestPng& fixture) {
+  size_t per_row = static_cast<size_t>(fixture.width) * ChannelsOf(fixture.colour_type);
+  std::vector<std::vector<uint8_t>> rows(fixture.height);
+  for (uint32_t y = 0; y < fixture.height; ++y) {
     std::vector<uint8_t>& row = rows[y];
-    row.assign((per_row * spec.bit_depth + 7) / 8, 0);
+    row.assign((per_row * fixture.bit_depth + 7) / 8, 0);
     for (size_t i = 0; i < per_row; ++i) {
-      uint16_t sample = spec.samples[y * per_row + i];
-      if (spec.bit_depth == 16) {
+      uint16_t sample = fixture.samples[y * per_row + i];
+      if (fixture.bit_depth == 16) {
         row[2 * i] = static_cast<uint8_t>(sample >> 8);
         row[2 * i + 1] = static_cast<uint8_t>(sample);
       } else {
-        size_t bit = i * spec.bit_depth;
-        row[bit / 8] |= static_cast<uint8_t>(sample << (8 - spec.bit_depth - bit % 8));
+        size_t bit = i * fixture.bit_depth;
+        row[bit / 8] |= static_cast<uint8_t>(sample << (8 - fixture.bit_depth - bit % 8));
       }
     }
   }
@@ -73,8 +73,8 @@ inline std::vector<std::vector<uint8_t>> PackRows(const TestPng& spec) {
 }  // namespace detail
 
 // Empty when libpng refuses the description.
-inline std::vector<uint8_t> EncodeTestPng(const TestPng& spec) {
-  std::vector<std::vector<uint8_t>> rows = detail::PackRows(spec);
+inline std::vector<uint8_t> EncodeTestPng(const TestPng& fixture) {
+  std::vector<std::vector<uint8_t>> rows = detail::PackRows(fixture);
   std::vector<png_bytep> pointers;
   for (auto& row : rows) pointers.push_back(row.data());
   std::vector<uint8_t> out;
@@ -85,17 +85,17 @@ inline std::vector<uint8_t> EncodeTestPng(const TestPng& spec) {
     return {};
   }
   png_set_write_fn(png, &out, detail::AppendPng, detail::NoFlush);
-  png_set_compression_level(png, spec.compression_level);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_compression_level(png, fixture.compression_level);
+  png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bit_depth, fixture.colour_type,
+               fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!fixture.palette.empty()) {
+    png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
   }
-  if (!spec.palette_alpha.empty()) {
-    png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()), nullptr);
-  } else if (spec.has_transparent_colour) {
-    png_color_16 colour = spec.transparent_colour;
+  if (!fixture.palette_alpha.empty()) {
+    png_set_tRNS(png, info, fixture.palette_alpha.data(), static_cast<int>(fixture.palette_alpha.size()), nullptr);
+  } else if (fixture.has_transparent_colour) {
+    png_color_16 colour = fixture.transparent_colour;
     png_set_tRNS(png, info, nullptr, 0, &colour);
   }
   png_write_info(png, info);

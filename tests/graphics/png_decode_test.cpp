@@ -82,17 +82,17 @@ TEST(LoadPng, EveryColourTypeAndDepthBecomesArgb) {
        {0xFF, 0x20}},
   };
   for (const ColourCase& c : cases) {
-    TestPng spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.colour_type = c.colour_type;
-    spec.bit_depth = c.bit_depth;
-    spec.samples = c.samples;
-    spec.palette = c.palette;
-    spec.palette_alpha = c.palette_alpha;
-    spec.has_transparent_colour = c.has_transparent_colour;
-    spec.transparent_colour = c.transparent_colour;
-    std::vector<uint8_t> file = EncodeTestPng(spec);
+    TestPng fixture;
+    fixture.width = c.width;
+    fixture.height = c.height;
+    fixture.colour_type = c.colour_type;
+    fixture.bit_depth = c.bit_depth;
+    fixture.samples = c.samples;
+    fixture.palette = c.palette;
+    fixture.palette_alpha = c.palette_alpha;
+    fixture.has_transparent_colour = c.has_transparent_colour;
+    fixture.transparent_colour = c.transparent_colour;
+    std::vector<uint8_t> file = EncodeTestPng(fixture);
     ASSERT_FALSE(file.empty()) << c.name;
     std::string error;
     std::optional<Picture32> picture = LoadPng(file, &error);
@@ -105,22 +105,22 @@ TEST(LoadPng, EveryColourTypeAndDepthBecomesArgb) {
 
 TestPng RandomRgba(uint32_t width, uint32_t height, bool interlaced, int compression_level = 6) {
   std::mt19937 random(width * 131 + height);
-  TestPng spec;
-  spec.width = width;
-  spec.height = height;
-  spec.interlaced = interlaced;
-  spec.compression_level = compression_level;
-  for (uint32_t i = 0; i < width * height * 4; ++i) spec.samples.push_back(static_cast<uint16_t>(random() & 0xFF));
-  return spec;
+  TestPng fixture;
+  fixture.width = width;
+  fixture.height = height;
+  fixture.interlaced = interlaced;
+  fixture.compression_level = compression_level;
+  for (uint32_t i = 0; i < width * height * 4; ++i) fixture.samples.push_back(static_cast<uint16_t>(random() & 0xFF));
+  return fixture;
 }
 
 TEST(LoadPng, InterlacedPicturesComeOutWhole) {
-  TestPng spec = RandomRgba(13, 11, true);
-  std::optional<Picture32> picture = LoadPng(EncodeTestPng(spec));
+  TestPng fixture = RandomRgba(13, 11, true);
+  std::optional<Picture32> picture = LoadPng(EncodeTestPng(fixture));
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->pixels.size(), 13u * 11);
   for (size_t i = 0; i < picture->pixels.size(); ++i) {
-    const uint16_t* s = &spec.samples[i * 4];
+    const uint16_t* s = &fixture.samples[i * 4];
     Argb8888 expected = (uint32_t{s[3]} << 24) | (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
     ASSERT_EQ(picture->pixels[i], expected) << "pixel " << i;
   }
@@ -209,12 +209,12 @@ TEST(SurfaceFromPng, PacksKeepingAlpha) {
 }
 
 TEST(SurfaceFromPng, ScalesWhenAsked) {
-  TestPng spec = RandomRgba(10, 10, false);
+  TestPng fixture = RandomRgba(10, 10, false);
   Surface surface;
-  ASSERT_TRUE(SurfaceFromPng(surface, EncodeTestPng(spec), 0.0f, 2.0f));
+  ASSERT_TRUE(SurfaceFromPng(surface, EncodeTestPng(fixture), 0.0f, 2.0f));
   EXPECT_EQ(surface.width, 21);
   EXPECT_EQ(surface.height, 21);
-  ASSERT_TRUE(SurfaceFromPng(surface, EncodeTestPng(spec), 45.0f, 1.0f));
+  ASSERT_TRUE(SurfaceFromPng(surface, EncodeTestPng(fixture), 45.0f, 1.0f));
   EXPECT_EQ(surface.width, 15);
   EXPECT_TRUE(CheckPackedImage(std::span<const uint8_t>(surface.pixels, surface.packed_size)));
 }
