@@ -190,10 +190,10 @@ void Engine::PollInput() {
   mouse_.ClearEvents();
   shift_down_ = KeyState(platform::vk::kShift) ? 0x8000 : 0;
   ctrl_down_ = KeyState(platform::vk::kControl) ? 0x8000 : 0;
-  // Window messages (a quit message ends the program); replayed input is
-  // for the frame step that comes next.
-  if (window_) window_->set_next_frame(frame_counter + 1);
-  if (!PumpMessages()) CallQuitRoutine(0);
+  // Window messages (a quit message ends the program), with the replayed
+  // input of the frame step that comes next. Other pumps (the debugger's
+  // while it waits) leave the replay alone.
+  if (window_ && !window_->PumpEvents(frame_counter + 1)) CallQuitRoutine(0);
   if (window_created_) window_->TakeMouseState(mouse_);
 }
 

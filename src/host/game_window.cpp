@@ -133,16 +133,18 @@ void GameWindow::SetLoadIndicator(bool on) {
   if (created_) display_->SetLoadIndicator(on);
 }
 
-bool GameWindow::PumpEvents() {
-  pending_.clear();
-  if (created_) display_->PollEvents(pending_);
+bool GameWindow::PumpEvents(std::optional<uint64_t> replay_frame) {
+  // A local list: handling an event can run scripts, and a debugger that
+  // stops in them pumps again.
+  std::vector<InputEvent> pending;
+  if (created_) display_->PollEvents(pending);
   // Replayed events of frames without a window are dropped, as a window
   // that does not exist receives nothing.
   std::vector<InputEvent> replayed;
-  if (replay_) replay_->EventsFor(next_frame_, replayed);
-  if (created_) pending_.insert(pending_.end(), replayed.begin(), replayed.end());
+  if (replay_ && replay_frame) replay_->EventsFor(*replay_frame, replayed);
+  if (created_) pending.insert(pending.end(), replayed.begin(), replayed.end());
   bool keep_running = true;
-  for (const InputEvent& event : pending_) {
+  for (const InputEvent& event : pending) {
     if (event.kind == InputEvent::Kind::kQuit) {
       keep_running = false;
       continue;

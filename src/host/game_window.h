@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,9 @@ class GameWindow {
 
   // Replayed input joins the window's own events at each pump.
   void SetReplay(std::unique_ptr<platform::ReplayPlayer> replay) { replay_ = std::move(replay); }
-  // The frame step the next pump comes before (which replayed events it delivers).
-  void set_next_frame(uint64_t frame) { next_frame_ = frame; }
-  // Takes and handles every pending event. False after a quit message.
-  bool PumpEvents();
+  // Takes and handles every pending event, and with `replay_frame` the
+  // replayed events up to that frame step. False after a quit message.
+  bool PumpEvents(std::optional<uint64_t> replay_frame = std::nullopt);
   // One event through the window procedure (replay and tests).
   void HandleEvent(const platform::InputEvent& event);
 
@@ -112,7 +112,6 @@ class GameWindow {
   WindowOwner& owner_;
   std::unique_ptr<platform::Display> display_;
   std::unique_ptr<platform::ReplayPlayer> replay_;
-  uint64_t next_frame_ = 1;
   bool created_ = false;
   int32_t width_ = 0;
   int32_t height_ = 0;
@@ -128,7 +127,6 @@ class GameWindow {
   int32_t wheel_steps_ = 0;
   bool focus_ = true;
   bool minimised_ = false;
-  std::vector<platform::InputEvent> pending_;
 };
 
 }  // namespace vorlax

@@ -135,6 +135,7 @@ TEST_F(EngineWindowTest, TheDebuggerKeepsTheWindowAtItsCorner) {
 }
 
 TEST_F(EngineWindowTest, FullScreenIsRecordedInTheSettings) {
+  engine.Boot("Main", "");
   ASSERT_EQ(engine.CreateGameWindow(0, 0, 320, 240, true), 0);
   EXPECT_TRUE(engine.IsFullScreen());
   EXPECT_EQ(engine.user_settings.Get("Status", "FullScreen", ""), "OK");
@@ -320,6 +321,7 @@ TEST_F(EngineWindowTest, AFrameStepPreparesUpdatesAndDrawsInDepthOrder) {
 }
 
 TEST_F(EngineWindowTest, ScreenshotsTakeTheNextFreeNumberAndStopAtNinetyNine) {
+  engine.Boot("Main", "");
   ASSERT_EQ(engine.CreateGameWindow(0, 0, 16, 8, false), 0);
   for (int n : {1, 2, 7}) temp.Write("snap-0" + std::to_string(n) + ".jpg", "old");
   engine.TakeScreenshot(0);

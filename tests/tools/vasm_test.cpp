@@ -370,7 +370,7 @@ TEST_F(VasmTest, ErrorsNameFileLineAndColumn) {
 }
 
 TEST_F(VasmTest, TheDocumentedExampleAssemblesAndRoundTrips) {
-  std::filesystem::path doc = std::filesystem::path(__FILE__).parent_path() / "../../docs/vasm.md";
+  std::filesystem::path doc = std::filesystem::path(VORLAX_TEST_SOURCE_DIR) / "../docs/vasm.md";
   std::ifstream file(doc, std::ios::binary);
   ASSERT_TRUE(file.good()) << doc;
   std::string text((std::istreambuf_iterator<char>(file)), {});
