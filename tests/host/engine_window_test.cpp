@@ -340,6 +340,45 @@ TEST_F(EngineWindowTest, ScreenshotsTakeTheNextFreeNumberAndStopAtNinetyNine) {
   EXPECT_TRUE(FileExists(temp / "shots/snap-01.jpg"));
 }
 
+TEST_F(EngineWindowTest, ThePerformanceBarDrawsItsScalesAndTellsTheMouseInTheTitle) {
+  ASSERT_EQ(engine.CreateGameWindow(0, 0, 440, 50, false), 0);
+  engine.UseVirtualTime();  // every part of the frame takes 0 microseconds
+  engine.performance_bar = true;
+  Deliver({{Kind::kMouseMove, 0, 12, 34}});
+  engine.FrameStep();
+  auto at = [this](int x, int y) { return display.last_frame[static_cast<size_t>(y) * 440 + x]; };
+  EXPECT_EQ(display.title, "Mouse: 12, 34");
+  EXPECT_EQ(at(10, 7), 0xFFFF);   // frame-rate scale ticks
+  EXPECT_EQ(at(410, 16), 0xFFFF);
+  EXPECT_EQ(at(11, 7), 0x0000);
+  EXPECT_EQ(at(130, 4), 0xFFFF);  // the double marker at 2 x 60 + 10
+  EXPECT_EQ(at(131, 18), 0xFFFF);
+  // Virtual time takes no time within a frame: a duration of 0 counts as 1 ms,
+  // 1000 frames a second, shown as the most, 300: green rows 10-13 from x = 10
+  // to 610, cut at the frame's edge.
+  EXPECT_EQ(at(9, 10), 0x0000);
+  EXPECT_EQ(at(10, 10), 0x07E0);
+  EXPECT_EQ(at(439, 13), 0x07E0);
+  EXPECT_EQ(at(200, 14), 0x0000);
+  EXPECT_EQ(at(30, 27), 0xFFFF);  // the timing scale
+  EXPECT_EQ(at(10, 30), 0x07FF);  // zero-length bars: one pixel each, cyan..magenta
+  EXPECT_EQ(at(10, 34), 0xF800);
+  EXPECT_EQ(at(10, 38), 0xFFE0);
+  EXPECT_EQ(at(10, 45), 0xF81F);
+  EXPECT_EQ(at(11, 45), 0x0000);
+}
+
+TEST_F(EngineWindowTest, AssetLoadsLightTheIndicatorOnlyWithDebugLights) {
+  ASSERT_EQ(engine.CreateGameWindow(0, 0, 32, 32, false), 0);
+  engine.assets.load_indicator(true);
+  EXPECT_FALSE(display.load_indicator);
+  engine.show_debug_lights = true;
+  engine.assets.load_indicator(true);
+  EXPECT_TRUE(display.load_indicator);
+  engine.assets.load_indicator(false);
+  EXPECT_FALSE(display.load_indicator);
+}
+
 TEST_F(EngineWindowTest, VirtualTimeMovesOneTickPerFrameStep) {
   engine.UseVirtualTime();
   EXPECT_EQ(engine.clock(), 0);

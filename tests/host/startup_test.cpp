@@ -37,6 +37,7 @@ TEST(MaxFramesTest, ReadsOnlyPlainNumbers) {
 struct RunResult {
   int exit_code = -1;
   std::string output;
+  std::string errors;
 };
 
 // Runs the engine in `folder` with the arguments and extra environment
@@ -56,10 +57,12 @@ RunResult RunEngine(const testing::TempFolder& folder, const std::vector<std::st
   envp.push_back(nullptr);
 
   std::string output_path = folder / "stdout.txt";
+  std::string errors_path = folder / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
   pid_t pid = 0;
   RunResult result;
@@ -69,6 +72,7 @@ RunResult RunEngine(const testing::TempFolder& folder, const std::vector<std::st
   int status = 0;
   if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   result.output = folder.Read("stdout.txt");
+  result.errors = folder.Read("stderr.txt");
   return result;
 }
 
@@ -146,6 +150,41 @@ TEST_F(EngineRunTest, PackModeTakesTheGameFromTheProgramsNameAndTheBootOptionsFr
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "");
   EXPECT_NE(folder.Read("data/PackCo/Packed/Packed.ini").find("Tick=1"), std::string::npos);
+}
+
+TEST_F(EngineRunTest, HelpAndVersionAnswerAndEnd) {
+  RunResult help = RunEngine(folder, {"--help"}, {});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.output.rfind("usage: vorlax [options] [boot arguments]\n", 0), 0u) << help.output;
+  RunResult version = RunEngine(folder, {"--version"}, {});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output.rfind("vorlax 0.", 0), 0u) << version.output;
+  EXPECT_NE(version.output.find("libpng 1."), std::string::npos) << version.output;
+}
+
+TEST_F(EngineRunTest, AFolderWithoutTheGameGetsOneLineSayingWhatIsMissing) {
+  testing::TempFolder empty;
+  RunResult packs = RunEngine(empty, {"-m"}, Environment("2"));
+  EXPECT_EQ(packs.exit_code, 1);
+  EXPECT_EQ(packs.output, "");
+  std::string program = std::filesystem::path(VORLAX_BINARY).filename();
+  EXPECT_EQ(packs.errors, "vorlax: no game here: no packs named " + program + "-000000.tb in " + empty.path() +
+                              "; name a game with -p NAME, start the engine through a link named after the "
+                              "game, or play loose files with -a\n");
+  RunResult loose = RunEngine(empty, {"-a", "-m", "Game"}, Environment("2"));
+  EXPECT_EQ(loose.exit_code, 1);
+  EXPECT_EQ(loose.errors, "vorlax: no game here: neither Assets.def nor Game.zcl in " + empty.path() +
+                              "; run the engine in the game's folder or name the boot class with -a NAME\n");
+}
+
+TEST_F(EngineRunTest, ABadInputReplayLineStopsStartUp) {
+  folder.Write("input.txt", "# a comment\n5 jump 3\n");
+  std::vector<std::string> environment = Environment("2");
+  environment.push_back("VORLAX_INPUT=" + folder / "input.txt");
+  RunResult run = RunEngine(folder, {"-a", "-dc", "-m", "Main"}, environment);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "Bad input replay line 2: 5 jump 3\n");
 }
 
 #endif
