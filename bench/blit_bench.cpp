@@ -13,6 +13,8 @@
 // only, and each case's time is the median of its passes.
 #include <benchmark/benchmark.h>
 
+#include "pass_times.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -37,17 +39,8 @@ constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 2;
 
 enum Case { kMemcpy, kOpaqueNormal, kOpaqueTranslucent, kAlphaTranslucent, kAlphaSprites, kCaseCount };
 
-struct Passes {
-  std::vector<double> seconds;
-  double Median() {
-    if (seconds.empty()) return std::numeric_limits<double>::infinity();
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
-  }
-};
-
-Passes& Measured(Case c) {
-  static Passes passes[kCaseCount];
+vorlax::bench::PassTimes& Measured(Case c) {
+  static vorlax::bench::PassTimes passes[kCaseCount];
   return passes[c];
 }
 
@@ -164,8 +157,7 @@ void Run(benchmark::State& state, Case c) {
         break;
     }
     benchmark::ClobberMemory();
-    Measured(c).seconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    Measured(c).Record(start);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFrameBytes));
 }

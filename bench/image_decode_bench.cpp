@@ -11,6 +11,8 @@
 // of its passes, so that other work on the machine falls on both alike.
 #include <benchmark/benchmark.h>
 
+#include "pass_times.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -93,16 +95,8 @@ const std::vector<uint8_t>& File() {
   return file;
 }
 
-struct Side {
-  std::vector<double> passes;
-  double Median() const {
-    if (passes.empty()) return std::numeric_limits<double>::infinity();
-    std::vector<double> sorted = passes;
-    std::sort(sorted.begin(), sorted.end());
-    size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-  }
-};
+// Every pass of each side, in seconds.
+using Side = vorlax::bench::PassTimes;
 
 struct Timings {
   Side ours;
@@ -118,7 +112,7 @@ Timings& Measured() {
 
 using Clock = std::chrono::steady_clock;
 void Record(Side& side, Clock::time_point start) {
-  side.passes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  side.Record(start);
 }
 
 struct Reader {

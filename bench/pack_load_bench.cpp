@@ -24,6 +24,8 @@
 // scalar path's.
 #include <benchmark/benchmark.h>
 
+#include "pass_times.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,17 +94,7 @@ BenchPack& Pack() {
 }
 
 // Every pass of each side, in seconds.
-struct Side {
-  std::vector<double> passes;
-
-  double Median() const {
-    if (passes.empty()) return std::numeric_limits<double>::infinity();
-    std::vector<double> sorted = passes;
-    std::sort(sorted.begin(), sorted.end());
-    size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-  }
-};
+using Side = vorlax::bench::PassTimes;
 
 struct Timings {
   Side load;
@@ -118,7 +110,7 @@ Timings& Measured() {
 }
 
 void RecordPass(Side& side, std::chrono::steady_clock::time_point start) {
-  side.passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  side.Record(start);
 }
 
 void BM_LoadThroughAssetManager(benchmark::State& state) {
