@@ -361,6 +361,7 @@ TEST_F(TinmakeTest, RefusesWithTheFileLineAndReason) {
       {"animation x1\n", "d.txt:1: the animation id: \"x1\" is not a number"},
       {"animation 2147483648\n", "d.txt:1: the animation id: 2147483648 is out of range (-2147483648 to 2147483647)"},
       {"animation -2147483648 origin 0xFFFFFFFF 0\n", ""},
+      {"\xEF\xBB\xBF" "animation 1\r\npart 1\r\n", ""},  // a byte-order mark and CR LF line ends
       {"animation 1 name walk\n", "d.txt:1: \"name\" wants a quoted text"},
       {"animation 1 name \"walk\n", "d.txt:1: a quoted text without its closing \""},
       {"part 1\n", "d.txt:1: a part outside an animation (start one with \"animation ID\")"},

@@ -25,7 +25,8 @@ class DescriptionParser {
   explicit DescriptionParser(const std::string& name) : name_(name) {}
 
   DescriptionParse Parse(std::string_view text) {
-    size_t start = 0;
+    // Editors that save UTF-8 may start the file with a byte-order mark.
+    size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (start <= text.size() && error_.empty()) {
       size_t end = text.find('\n', start);
       if (end == std::string_view::npos) end = text.size();
