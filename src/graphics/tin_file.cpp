@@ -113,7 +113,10 @@ bool ReadAnimation(TinReader& in, TinAnimation& animation) {
     TinSpotList list;
     int32_t spot_count = 0;
     if (!in.Int(list.frame_index) || !in.Int(spot_count)) return false;
-    if (spot_count < 0 || spot_count > kTinMaxSpots)
+    // Only a list longer than 32 is "too many spots"; a negative count is a
+    // broken file, not a reason for that warning.
+    if (spot_count < 0) return in.Fail(TinProblem::kMalformed, "a negative spot count");
+    if (spot_count > kTinMaxSpots)
       return in.Fail(TinProblem::kTooManySpots, "a spot list with " + std::to_string(spot_count) +
                                                     " spots (at most 32)");
     if (list.frame_index < 0 || list.frame_index >= kTinFrameSlots)
