@@ -21,6 +21,10 @@ class Drawable {
 
   // The attachment reference: the drawable this one moves with, if any.
   Drawable* parent = nullptr;
+  // Position (sprites) or scroll offset (tile layers); kept here so that an
+  // attached drawable can read its parent's position whatever its kind.
+  float x = 0.0f;
+  float y = 0.0f;
 };
 
 }  // namespace vorlax
