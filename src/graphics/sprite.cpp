@@ -1,6 +1,7 @@
 #include "graphics/sprite.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include "graphics/blit.h"
@@ -20,9 +21,14 @@ int32_t Trunc(float value) {
 // An inclusive edge as the exclusive one the blit takes.
 int32_t PastEnd(int32_t edge) { return edge == INT32_MAX ? edge : edge + 1; }
 
+// Saturating, as a file may hold any values.
+int32_t Minus(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} - b, INT32_MIN, INT32_MAX));
+}
+
 SpriteRect MinusOrigin(SpriteRect rect, const SpriteAnimation& animation) {
-  return {rect.left - animation.origin_x, rect.top - animation.origin_y, rect.right - animation.origin_x,
-          rect.bottom - animation.origin_y};
+  return {Minus(rect.left, animation.origin_x), Minus(rect.top, animation.origin_y),
+          Minus(rect.right, animation.origin_x), Minus(rect.bottom, animation.origin_y)};
 }
 
 bool IsEmpty(const SpriteRect& rect) { return rect.left >= rect.right || rect.top >= rect.bottom; }

@@ -9,6 +9,7 @@
 #include "graphics/drawable_list.h"
 #include "graphics/image_test_support.h"
 #include "graphics/plain_canvas.h"
+#include "graphics/reference_picture.h"
 #include "graphics/tin_builder.h"
 
 namespace vorlax {
@@ -555,6 +556,117 @@ TEST_F(SpriteTest, EqualDepthsDrawTheNewestOnTop) {
   EXPECT_EQ(sprite.z, -5);
   list.DrawAll(canvas.surface);
   EXPECT_EQ(canvas.Pixels(), Picture({"gg", "gg"}));
+}
+
+TEST(SpriteExtremes, HugeValuesStayDefined) {
+  TinTestFile file;
+  TinAnimation far;
+  far.id = 1;
+  far.origin_x = INT32_MIN;
+  far.origin_y = INT32_MAX;
+  far.parts.push_back(TinPart{1, INT32_MAX, INT32_MIN, {Frame(1, INT32_MIN, INT32_MAX, {0, 0, INT32_MAX, 1})}});
+  file.animations = {far};
+  file.images = {TinTestImage{1, 0, 0, SolidPng(1, 1, 255, 0, 0)}};
+  auto source = ParseSpriteSource(WriteTin(file).bytes);
+  ASSERT_TRUE(source);
+  Sprite sprite;
+  sprite.SetSource(source.get());
+  ASSERT_EQ(sprite.PlayAnimation(1, 1), 0);
+  // 0 - INT32_MIN and INT32_MAX - INT32_MIN saturate; 0 - INT32_MAX does not.
+  EXPECT_EQ(sprite.FrameBounds(0, 1), (SpriteRect{INT32_MAX, -INT32_MAX, INT32_MAX, 1 - INT32_MAX}));
+  EXPECT_EQ(sprite.FrameBounds(1, INT32_MAX), (SpriteRect{INT32_MAX, -INT32_MAX, INT32_MAX, -INT32_MAX}));
+  sprite.x = 3e20f;
+  sprite.y = -3e20f;
+  sprite.clip_right = INT32_MAX;
+  sprite.clip_bottom = INT32_MAX;
+  EXPECT_EQ(sprite.HitTest(INT32_MIN, INT32_MAX, 0), 0);
+  PlainCanvas canvas(2, 2, kBlack);
+  sprite.Draw(canvas.surface);
+  EXPECT_EQ(canvas.Pixels(), std::vector<Rgb565>(4, kBlack));
+  sprite.speed = 3e38f;
+  sprite.frame = 3e38f;
+  sprite.Prepare();
+  EXPECT_EQ(sprite.frame, 1.0f);
+}
+
+// 10 x 6: a colour ramp, a transparent lower-right corner and a column of
+// half-transparent yellow.
+std::vector<uint8_t> RampPng() {
+  TestPng png;
+  png.width = 10;
+  png.height = 6;
+  for (uint16_t y = 0; y < 6; ++y) {
+    for (uint16_t x = 0; x < 10; ++x) {
+      uint16_t alpha = x >= 7 && y >= 4 ? 0 : 255;
+      if (x == 2) {
+        png.samples.insert(png.samples.end(), {255, 255, 0, 128});
+      } else {
+        png.samples.insert(png.samples.end(), {static_cast<uint16_t>(x * 28), static_cast<uint16_t>(y * 51), 160, alpha});
+      }
+    }
+  }
+  return EncodeTestPng(png);
+}
+
+// Four sprites of one source over a grey checkerboard: plain, translucent,
+// tinted and translucent-tinted, clipped, and attached to a parent.
+TEST(SpriteRender, BlendClipAndParent) {
+  TinTestFile file;
+  TinAnimation ramp;
+  ramp.id = 5;
+  ramp.origin_x = 5;
+  ramp.origin_y = 3;
+  ramp.parts.push_back(TinPart{1, 0, 0, {Frame(1, 0, 0, {})}});
+  file.animations = {ramp};
+  file.images = {TinTestImage{1, 0, 0, RampPng()}};
+  auto source = ParseSpriteSource(WriteTin(file).bytes);
+  ASSERT_TRUE(source);
+
+  PlainCanvas canvas(48, 24, kBlack);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 48; ++x) canvas.Set(x, y, ((x / 4 + y / 4) % 2) ? 0x8410 : 0x4208);
+
+  Sprite parent;
+  parent.x = 20.0f;
+  parent.y = 4.0f;
+  Sprite sprites[4];
+  for (Sprite& s : sprites) {
+    s.SetSource(source.get());
+    ASSERT_EQ(s.PlayAnimation(5, 1), 0);
+  }
+  sprites[0].x = 6.0f;  // picture at (1, 2)
+  sprites[0].y = 5.0f;
+  sprites[1].x = 13.0f;  // at (8, 4), over the first
+  sprites[1].y = 7.0f;
+  sprites[1].blend_flags = kSpriteTranslucent;
+  sprites[1].alpha = 127.5f;
+  sprites[2].parent = &parent;  // at (20 + 3 - 5, 4 + 10 - 3) = (18, 11)
+  sprites[2].x = 3.0f;
+  sprites[2].y = 10.0f;
+  sprites[2].blend_flags = kSpriteTinted;
+  sprites[2].tint_colour = 0x40C0FF;
+  sprites[3].x = 35.0f;  // at (30, 14), clipped to columns 32..36, rows 15..18
+  sprites[3].y = 17.0f;
+  sprites[3].blend_flags = kSpriteTinted | kSpriteTranslucent;
+  sprites[3].tint_colour = 0xFF8000;
+  sprites[3].alpha = 200.0f;
+  sprites[3].clip_left = 32;
+  sprites[3].clip_top = 15;
+  sprites[3].clip_right = 36;
+  sprites[3].clip_bottom = 18;
+  for (Sprite& s : sprites) s.Draw(canvas.surface);
+
+  // A few pixels worked out by hand: the first sprite's ramp pixel (1, 0),
+  // (28, 0, 160), lands at (2, 2); the third sprite's transparent corner
+  // leaves the board at (26, 16); the clip leaves column 37 and row 19 alone
+  // but not (33, 15).
+  auto board = [](int x, int y) -> Rgb565 { return ((x / 4 + y / 4) % 2) ? 0x8410 : 0x4208; };
+  EXPECT_EQ(canvas.At(2, 2), RgbTo565((28 << 16) | 160));
+  EXPECT_EQ(canvas.At(26, 16), board(26, 16));
+  EXPECT_EQ(canvas.At(37, 16), board(37, 16));
+  EXPECT_EQ(canvas.At(33, 19), board(33, 19));
+  EXPECT_NE(canvas.At(33, 15), board(33, 15));
+  EXPECT_TRUE(testing::MatchesReference(canvas.surface, "sprites"));
 }
 
 }  // namespace
