@@ -98,8 +98,10 @@ class Sprite : public Drawable {
   // Per frame index: the union of that frame's bounds in every part.
   std::array<SpriteRect, kSpriteFrameSlots> frame_bounds{};
 
-  // Text shown instead of the animation (text, glyph positions, spacing,
-  // alignment, wrapping) is added with text layout.
+  // --- Text: shown instead of the animation's parts. Its fields (text,
+  // glyph positions, space width, char spacing, line height, extra char and
+  // line spacing, proportional, align, wrap width, tab width) come with
+  // text layout, and Draw then draws glyphs when a text is set. ---
 
  private:
   void ClearAnimation();
