@@ -230,6 +230,10 @@ void Sprite::Draw(Surface& target) {
 
   BlitParams params;
   if (!BlendSettings(blend_flags, alpha, tint_colour, params)) return;
+  if (has_text) {
+    DrawGlyphs(target, at_x, at_y, clip, params);
+    return;
+  }
 
   int32_t number = 0;
   for (const SpritePart& part : animation->parts) {

@@ -6,7 +6,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "graphics/blit.h"
 #include "graphics/drawable.h"
 #include "graphics/sprite_source.h"
 
@@ -30,6 +33,11 @@ inline constexpr int32_t kSpriteFinished = 2;  // for exactly one tick
 inline constexpr int32_t kSpriteMaxParts = 100;
 inline constexpr int32_t kSpriteFrameSlots = 257;  // frame indexes 0..256
 inline constexpr int32_t kSpriteMaxSpots = 32;
+
+// align values of sprite text.
+inline constexpr int32_t kTextAlignLeft = 16;
+inline constexpr int32_t kTextAlignCentre = 32;
+inline constexpr int32_t kTextAlignRight = 64;
 
 class Sprite : public Drawable {
  public:
@@ -98,14 +106,39 @@ class Sprite : public Drawable {
   // Per frame index: the union of that frame's bounds in every part.
   std::array<SpriteRect, kSpriteFrameSlots> frame_bounds{};
 
-  // --- Text: shown instead of the animation's parts. Its fields (text,
-  // glyph positions, space width, char spacing, line height, extra char and
-  // line spacing, proportional, align, wrap width, tab width) come with
-  // text layout, and Draw then draws glyphs when a text is set. ---
+  // --- Text: shown instead of the animation's parts once laid out; glyph c
+  // is frame c of part 1 of the current animation.
+  // Replaces the text and places its glyphs, pen starting at the offset.
+  void LayoutText(std::string new_text, int32_t x_offset, int32_t y_offset);
+  // Width of `measured` (null: the sprite's own text) with the spacing of
+  // the last layout, on one line.
+  int32_t TextWidth(const std::string* measured) const;
+
+  struct GlyphPosition {
+    int32_t x = 0, y = 0;  // relative to the sprite position
+    bool operator==(const GlyphPosition&) const = default;
+  };
+  bool has_text = false;  // set by LayoutText, even for an empty text
+  std::string text;
+  std::vector<GlyphPosition> glyph_positions;  // one per byte of text
+  int32_t space_width = 0;
+  int32_t char_spacing = 0;
+  int32_t line_height = 0;
+  // Text style, read by the next layout.
+  int32_t extra_char_spacing = 0;
+  int32_t extra_line_spacing = 0;
+  int32_t proportional = 1;  // 0: fixed pitch
+  int32_t align = kTextAlignLeft;
+  int32_t wrap_width = 0;  // 0: no wrapping
+  int32_t tab_width = 32;
 
  private:
   void ClearAnimation();
   void ComputeFrameBounds();
+  // Glyph helpers for text; all zero without an animation or glyph.
+  SpriteRect GlyphBounds(int32_t code) const;
+  SpriteSpot GlyphSpot(int32_t code) const;
+  void DrawGlyphs(Surface& target, int64_t at_x, int64_t at_y, const ClipRect* clip, const BlitParams& params);
 };
 
 }  // namespace vorlax
