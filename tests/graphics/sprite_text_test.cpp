@@ -54,7 +54,7 @@ void SetGlyph(TinPart& part, char c, int32_t image_index, int32_t right, int32_t
 //   'b' 5 wide (green pixel) with spot {1, 0, 7, 0}: kerned 1 left, advance 7;
 //   '\t' and '\n' without bounds.
 // Animation 2: 'A' has no width, '0' is 6x10, no ' ' glyph: W = 6, H = 10,
-//   lineHeight 12, spaceWidth 3, charSpacing 1.
+//   lineHeight 12, spaceWidth 3, charSpacing 1; '\t' kerns 20 to the left.
 std::unique_ptr<SpriteSource> MakeFont() {
   TinAnimation main;
   main.id = 1;
@@ -73,6 +73,7 @@ std::unique_ptr<SpriteSource> MakeFont() {
   TinPart digits = FontPart('A');
   SetGlyph(digits, '0', 0, 6, 10);
   fallback.parts.push_back(digits);
+  fallback.spot_lists.push_back(TinSpotList{'\t', {{20, 0, 20, 0}}});
 
   TinTestFile file;
   file.animations = {main, fallback};
@@ -129,6 +130,15 @@ TEST_F(SpriteTextTest, FallsBackToZeroAndHalfTheWidthForSpaces) {
   EXPECT_EQ(sprite.char_spacing, 1);
   // 'A' has no width here: it advances by charSpacing alone.
   EXPECT_EQ(sprite.glyph_positions, (std::vector<Pos>{{0, 0}, {1, 0}, {4, 0}, {5, 0}, {0, 12}}));
+}
+
+TEST_F(SpriteTextTest, TabFromANegativePenKeepsTheRemaindersSign) {
+  ASSERT_EQ(sprite.PlayAnimation(2, 0), 0);
+  sprite.tab_width = 8;
+  sprite.LayoutText("0\t0", 0, 0);
+  // '0' advances 7; the tab's kerning takes the pen to -13, and
+  // 8 - (-5 % 8) = 8 - (-5) brings it to 0.
+  EXPECT_EQ(sprite.glyph_positions, (std::vector<Pos>{{0, 0}, {-13, 0}, {0, 0}}));
 }
 
 struct LayoutCase {
