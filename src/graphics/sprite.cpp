@@ -5,18 +5,11 @@
 #include <cmath>
 
 #include "graphics/blit.h"
+#include "graphics/truncate.h"
 #include "graphics/pixel_format.h"
 
 namespace vorlax {
 namespace {
-
-// Truncation towards zero that stays defined for any float a script can set.
-int32_t Trunc(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 // An inclusive edge as the exclusive one the blit takes.
 int32_t PastEnd(int32_t edge) { return edge == INT32_MAX ? edge : edge + 1; }
@@ -37,7 +30,7 @@ bool IsEmpty(const SpriteRect& rect) { return rect.left >= rect.right || rect.to
 bool BlendSettings(int32_t blend_flags, float alpha, uint32_t tint_colour, BlitParams& params) {
   bool translucent = (blend_flags & kSpriteTranslucent) != 0;
   bool tinted = (blend_flags & kSpriteTinted) != 0;
-  int32_t level = Trunc(alpha) / 8;
+  int32_t level = TruncateToInt(alpha) / 8;
   if (translucent && level <= 0) return false;
   bool partial = translucent && level <= 30;
   params = {};
@@ -131,9 +124,9 @@ SpriteRect Sprite::FrameBounds(int32_t part, int32_t frame_index) const {
 }
 
 int32_t Sprite::HitTest(int32_t point_x, int32_t point_y, int32_t part) const {
-  SpriteRect bounds = FrameBounds(part, Trunc(frame));
-  int64_t px = int64_t{point_x} - Trunc(x);
-  int64_t py = int64_t{point_y} - Trunc(y);
+  SpriteRect bounds = FrameBounds(part, TruncateToInt(frame));
+  int64_t px = int64_t{point_x} - TruncateToInt(x);
+  int64_t py = int64_t{point_y} - TruncateToInt(y);
   return px >= bounds.left && px <= bounds.right && py >= bounds.top && py <= bounds.bottom ? 1 : 0;
 }
 
@@ -165,7 +158,7 @@ SpriteRect Sprite::SpotRect(int32_t spot, int32_t frame_index) const {
   if (!animation) return {};
   if (spot < 1 || spot > kSpriteMaxSpots) spot = 1;
   if (frame_index < 0) frame_index = 0;
-  if (frame_index == 0) frame_index = Trunc(frame);
+  if (frame_index == 0) frame_index = TruncateToInt(frame);
   SpriteSpot found = animation->Spot(frame_index, spot);
   return {found.left, found.top, found.right, found.bottom};
 }
@@ -209,11 +202,11 @@ void Sprite::Update() {
 void Sprite::Draw(Surface& target) {
   if (hidden != 0 || !source || !animation) return;
   // Only the direct parent moves the sprite.
-  int64_t at_x = Trunc(x);
-  int64_t at_y = Trunc(y);
+  int64_t at_x = TruncateToInt(x);
+  int64_t at_y = TruncateToInt(y);
   if (parent) {
-    at_x += Trunc(parent->x);
-    at_y += Trunc(parent->y);
+    at_x += TruncateToInt(parent->x);
+    at_y += TruncateToInt(parent->y);
   }
 
   ClipRect clip_rect;
@@ -223,10 +216,10 @@ void Sprite::Draw(Surface& target) {
     clip = &clip_rect;
   }
 
-  if (Trunc(frame) <= 0) frame = 1.0f;
-  if (Trunc(frame) > animation->max_frames) frame = static_cast<float>(animation->max_frames);
+  if (TruncateToInt(frame) <= 0) frame = 1.0f;
+  if (TruncateToInt(frame) > animation->max_frames) frame = static_cast<float>(animation->max_frames);
   if (frame == 0.0f) return;
-  int32_t shown = Trunc(frame);
+  int32_t shown = TruncateToInt(frame);
 
   BlitParams params;
   if (!BlendSettings(blend_flags, alpha, tint_colour, params)) return;

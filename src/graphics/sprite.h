@@ -1,8 +1,8 @@
 // A sprite: a movable picture that shows one animation of a sprite source,
 // animated in Prepare, moved and faded in Update and drawn in Draw.
 //
-// Which asset the source came from and its use count are the engine's
-// business; a sprite only knows what it shows.
+// The sprite stage (sprite_stage.h) decides which asset a sprite shows and
+// keeps the asset's use count; the sprite itself only draws what it shows.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -87,7 +87,8 @@ class Sprite : public Drawable {
   int32_t z = 0;
   int32_t hidden = 0;
 
-  // What is shown.
+  // What is shown, and the asset it came from (counted once in its use count).
+  LoadedAsset* asset = nullptr;
   const SpriteSource* source = nullptr;
   const SpriteAnimation* animation = nullptr;
   int32_t animation_number = 0;  // 1-based in the source; 0 with none

@@ -111,6 +111,9 @@ class SpriteSource : public DecodedForm {
 
   std::vector<SpriteAnimation> animations;           // at most 256
   std::vector<std::unique_ptr<SourceImage>> images;  // at most 1000
+  // Rotated copies made once the table was full: shown by their frames but
+  // not listed.
+  std::vector<std::unique_ptr<SourceImage>> unlisted_images;
   int64_t packed_bytes = 0;  // the packed sizes of the images: the cache cost
 };
 

@@ -61,6 +61,7 @@ void Engine::Initialise() {
   }
   services_.engine = this;
   services_.assets = &assets;
+  services_.sprites = &sprites;
   // A missing pack or "Assets.def" leaves the catalogue empty; loads then
   // fail where a script asks for them.
   assets.SetPackMode(pack_mode);
@@ -201,11 +202,12 @@ void Engine::Teardown() {
   // Shutting down: from here an error ends the process at once.
   shutting_down = true;
   Messages::Instance().shutting_down = true;
-  // The script machine (the tile maps and the libraries' state, then the
-  // sprites, the window and the sound arrive with their subsystems).
+  // The script machine (the tile maps, the libraries' state and the sound
+  // arrive with their subsystems).
   if (vm_) vm_->ShutdownVM();
-  // The sprites leave the drawable list with their subsystem; then the window
-  // with its back buffer and background.
+  // The sprites leave the drawable list, then the window goes with its back
+  // buffer and background.
+  sprites.DestroyAll();
   DestroyWindow();
   // The debugger: the machine must not keep the controller that goes now.
   if (vm_) vm_->interpreter.debugger = nullptr;

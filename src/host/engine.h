@@ -12,6 +12,7 @@
 #include "debug/debug_controller.h"
 #include "debug/debug_host.h"
 #include "graphics/drawable_list.h"
+#include "graphics/sprite_stage.h"
 #include "graphics/surface.h"
 #include "host/game_window.h"
 #include "host/key_queue.h"
@@ -156,6 +157,9 @@ class Engine : public EngineCalls, private WindowOwner {
 
   // The game's assets: catalogue, cache and preloads.
   AssetManager assets;
+
+  // The sprites; declared after the drawable list and the assets they use.
+  SpriteStage sprites{drawables, assets};
 
   bool shutting_down = false;
 

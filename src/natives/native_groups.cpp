@@ -18,7 +18,7 @@ constexpr NativeGroup kGroups[] = {
     {"time", 150000, {}, TimeCalls},
     {"assets", 160000, {}, nullptr},
     {"mathematics", 110000, {}, nullptr},
-    {"sprites", 30000, {}, nullptr},
+    {"sprites", 30000, {}, SpriteCalls},
     {"keyboard and mouse input", 40000, {}, InputCalls},
     {"window", 90000, {}, WindowCalls},
     {"drawing", 100000, {}, DrawingCalls},

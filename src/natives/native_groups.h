@@ -39,6 +39,7 @@ NativeCallTable TimeCalls();     // natives/time_calls.cpp
 NativeCallTable InputCalls();    // natives/input_calls.cpp
 NativeCallTable WindowCalls();   // natives/window_calls.cpp
 NativeCallTable DrawingCalls();  // natives/drawing_calls.cpp
+NativeCallTable SpriteCalls();   // natives/sprite_calls.cpp
 
 // The thirteen groups in their registration order.
 std::span<const NativeGroup> NativeGroups();

@@ -10,6 +10,7 @@
 namespace vorlax {
 
 class AssetManager;
+class SpriteStage;
 
 // The mouse state scripts read: taken at the last input poll.
 struct MouseState {
@@ -74,6 +75,7 @@ class EngineCalls {
 struct NativeServices {
   EngineCalls* engine = nullptr;
   AssetManager* assets = nullptr;
+  SpriteStage* sprites = nullptr;
 };
 
 }  // namespace vorlax

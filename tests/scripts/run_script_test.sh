@@ -2,15 +2,17 @@
 # Runs one script test: assembles the folder's .vasm files, runs the engine
 # on them under the console debugger and compares the output and exit code,
 # and the frames the folder keeps in frames/ with those the run drew.
-#   run_script_test.sh VASM VORLAX FRAME_COMPARE SOURCE_FOLDER WORK_FOLDER
+# Sprite-source descriptions (NAME.tin.txt) are built into NAME.tin first.
+#   run_script_test.sh VASM VORLAX FRAME_COMPARE TINMAKE SOURCE_FOLDER WORK_FOLDER
 set -uo pipefail
 . "$(dirname "$0")/../support/check_engine_run.sh"
 
 vasm=$1
 vorlax=$2
 frame_compare=$3
-source=$4
-work=$5
+tinmake=$4
+source=$5
+work=$6
 
 rm -rf "$work"
 mkdir -p "$work/home"
@@ -21,6 +23,12 @@ for file in "$source"/*; do
     *.vasm)
       if ! "$vasm" -o "$work/${name%.vasm}.zcl" "$file"; then
         echo "vasm failed on $name"
+        exit 1
+      fi
+      ;;
+    *.tin.txt)
+      if ! "$tinmake" -o "$work/${name%.txt}" "$file"; then
+        echo "tinmake failed on $name"
         exit 1
       fi
       ;;
