@@ -62,6 +62,7 @@ void Engine::Initialise() {
   services_.engine = this;
   services_.assets = &assets;
   services_.sprites = &sprites;
+  services_.prefs_documents = &prefs_documents;
   // A missing pack or "Assets.def" leaves the catalogue empty; loads then
   // fail where a script asks for them.
   assets.SetPackMode(pack_mode);
@@ -205,6 +206,8 @@ void Engine::Teardown() {
   // The script machine (the tile maps, the libraries' state and the sound
   // arrive with their subsystems).
   if (vm_) vm_->ShutdownVM();
+  // The scripts' documents, written back when they changed.
+  prefs_documents.DeleteAll();
   // The sprites leave the drawable list, then the window goes with its back
   // buffer and background.
   sprites.DestroyAll();

@@ -18,6 +18,7 @@
 #include "host/key_queue.h"
 #include "natives/native_services.h"
 #include "prefs/prefs_document.h"
+#include "prefs/prefs_table.h"
 #include "vm/virtual_machine.h"
 
 namespace vorlax {
@@ -154,6 +155,8 @@ class Engine : public EngineCalls, private WindowOwner {
 
   // The per-user settings document ("$userINI").
   PrefsDocument user_settings;
+  // The scripts' INIPrefs documents.
+  PrefsTable prefs_documents;
 
   // The game's assets: catalogue, cache and preloads.
   AssetManager assets;

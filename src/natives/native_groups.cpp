@@ -12,7 +12,7 @@ constexpr SyscallId kTileMapEmpty[] = {180002, 180003, 180004, 180005, 180006};
 // its file in natives/ is written.
 constexpr NativeGroup kGroups[] = {
     {"files", 20000, {}, nullptr},
-    {"system and INI preferences", 60000, kSystemEmpty, nullptr},
+    {"system and INI preferences", 60000, kSystemEmpty, SystemCalls},
     {"user debug output", 120000, kUserDebugEmpty, nullptr},
     {"strings", 140000, {}, nullptr},
     {"time", 150000, {}, TimeCalls},

@@ -40,6 +40,8 @@ NativeCallTable InputCalls();    // natives/input_calls.cpp
 NativeCallTable WindowCalls();   // natives/window_calls.cpp
 NativeCallTable DrawingCalls();  // natives/drawing_calls.cpp
 NativeCallTable SpriteCalls();   // natives/sprite_calls.cpp
+NativeCallTable SystemCalls();   // natives/system_calls.cpp
+NativeCallTable PrefsCalls();    // natives/prefs_calls.cpp, part of the system group
 
 // The thirteen groups in their registration order.
 std::span<const NativeGroup> NativeGroups();

@@ -11,6 +11,7 @@ namespace vorlax {
 
 class AssetManager;
 class SpriteStage;
+class PrefsTable;
 
 // The mouse state scripts read: taken at the last input poll.
 struct MouseState {
@@ -76,6 +77,7 @@ struct NativeServices {
   EngineCalls* engine = nullptr;
   AssetManager* assets = nullptr;
   SpriteStage* sprites = nullptr;
+  PrefsTable* prefs_documents = nullptr;
 };
 
 }  // namespace vorlax

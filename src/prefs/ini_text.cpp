@@ -1,5 +1,7 @@
 #include "prefs/ini_text.h"
 
+#include <cstdlib>
+
 namespace vorlax {
 
 namespace {
@@ -50,6 +52,11 @@ int32_t ReadDecimal(std::string_view text) {
     if (magnitude > limit) magnitude = limit;
   }
   return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
+
+float ReadFloatNumber(std::string_view text) {
+  std::string terminated(text);
+  return static_cast<float>(std::strtod(terminated.c_str(), nullptr));
 }
 
 std::string ToCrLf(std::string_view text) {

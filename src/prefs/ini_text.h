@@ -21,6 +21,9 @@ bool TakeLine(std::string_view text, size_t& pos, std::string_view& line);
 // an optional sign, digits up to the first other character, 0 when there are
 // none), but clamps to the 32-bit range instead of overflowing.
 int32_t ReadDecimal(std::string_view text);
+// Reads a floating-point number as the C library's atof does (0 when the
+// text does not start with one), as a float.
+float ReadFloatNumber(std::string_view text);
 
 // Turns every CR LF, lone CR or lone LF into CR LF: the line ends of files.
 std::string ToCrLf(std::string_view text);

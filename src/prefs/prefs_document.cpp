@@ -7,6 +7,7 @@
 #include "prefs/ini_text.h"
 #include "prefs/prefs_parser.h"
 #include "prefs/prefs_writer.h"
+#include "prefs/scrambled_value.h"
 
 namespace vorlax {
 
@@ -208,14 +209,26 @@ std::optional<std::string> PrefsDocument::Get(const char* section, const char* k
     Record(PrefsError::kNoSection);
     return fallback;
   }
+  std::string scrambled_key = scrambled_ && key ? ScrambleKeyName(key) : std::string();
+  if (scrambled_ && key) key = scrambled_key.c_str();
   PrefsNode* found_section = key ? FindSection(section) : nullptr;
   PrefsNode* found_key = found_section ? found_section->FindKey(key) : nullptr;
   if (!found_key) {
     Record(PrefsError::kNoKey);
     return fallback;
   }
+  if (!scrambled_) {
+    Record(PrefsError::kOk);
+    return found_key->value;
+  }
+  std::optional<std::string> value = UnscrambleValue(found_key->value);
+  if (!value) {
+    // Edited by hand or damaged: the line stays as it is.
+    Record(PrefsError::kBadChecksum);
+    return fallback;
+  }
   Record(PrefsError::kOk);
-  return found_key->value;
+  return value;
 }
 
 int32_t PrefsDocument::GetInteger(const char* section, const char* key, int32_t default_value) {
@@ -226,6 +239,18 @@ int32_t PrefsDocument::GetInteger(const char* section, const char* key, int32_t 
 PrefsError PrefsDocument::Set(const char* section, const char* key, const char* value) {
   if (!root_) return Record(PrefsError::kNoSection);
   if (!key) return Record(PrefsError::kNoKey);
+  // Scrambled entries are stored under the encoded name, and deleting one
+  // looks for that name too, so that a removed value leaves the file.
+  std::string scrambled_key;
+  std::string scrambled_value;
+  if (scrambled_) {
+    scrambled_key = ScrambleKeyName(key);
+    key = scrambled_key.c_str();
+    if (value) {
+      scrambled_value = ScrambleValue(value);
+      value = scrambled_value.c_str();
+    }
+  }
   if (!value) {
     // Deleting creates nothing: a missing section simply has no such key.
     PrefsNode* found_section = FindSection(section);

@@ -34,6 +34,18 @@ std::string_view NativeCall::StringText(int32_t handle) { return StringHandleCha
 int32_t NativeCall::NewString(std::string_view text) { return vm_.arrays.CreateString(text); }
 ObjectRecord* NativeCall::Object(int32_t handle) { return vm_.object_store.LookupObject(handle); }
 
+int32_t NativeCall::NewTextKeyedStrings(std::span<const std::pair<std::string, std::string>> entries) {
+  int32_t handle = vm_.arrays.CreateArray(STRING_ARRAY_TYPE, 1, 0);
+  if (handle == 0) return 0;
+  for (const auto& [key, value] : entries) {
+    // Looked up again each time: making a string may move the records.
+    if (vm_.arrays.TextKeyIndex(*vm_.arrays.FindArray(handle), key) != kMissingKey) continue;
+    int32_t text = vm_.arrays.CreateString(value);
+    vm_.arrays.SetByTextKey(*vm_.arrays.FindArray(handle), key, text);
+  }
+  return handle;
+}
+
 int32_t NativeCall::StartThread(int32_t class_handle, int32_t me, int32_t code) {
   return vm_.runner ? vm_.runner->StartThread(class_handle, me, code) : 0;
 }

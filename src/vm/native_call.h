@@ -9,7 +9,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "text/format.h"
 #include "vm/value.h"
@@ -59,6 +61,10 @@ class NativeCall {
   // A new string's handle (0 after "Can't dim array").
   int32_t NewString(std::string_view text);
   ObjectRecord* Object(int32_t handle);
+  // A new one-dimensional array of strings keyed by text, holding each
+  // value under its key in the order given (a key met again keeps its first
+  // value). Its handle, or 0 when it cannot be made.
+  int32_t NewTextKeyedStrings(std::span<const std::pair<std::string, std::string>> entries);
 
   // --- Running script code. Starts a script thread on code entry `code`
   // of `class_handle` with receiver `me` (0 for a static method); returns
