@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/build.sh normal vorlax vasm tbpack sample_game
+scripts/build.sh normal vorlax vasm tbpack tinmake sample_game
 cd build/games/sample
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${VORLAX_HEADLESS:-0}" != 1 ]; then
   exec ./Sample -m
