@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libjpeg-dev libvorbis-dev libogg-dev zlib1g-dev
   clang libclang-rt-dev lua5.4
+  libpugixml-dev nlohmann-json3-dev
 )
 
 missing=()
