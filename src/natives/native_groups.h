@@ -40,6 +40,7 @@ NativeCallTable InputCalls();    // natives/input_calls.cpp
 NativeCallTable WindowCalls();   // natives/window_calls.cpp
 NativeCallTable DrawingCalls();  // natives/drawing_calls.cpp
 NativeCallTable SpriteCalls();   // natives/sprite_calls.cpp
+NativeCallTable MathCalls();     // natives/math_calls.cpp
 
 // The thirteen groups in their registration order.
 std::span<const NativeGroup> NativeGroups();
