@@ -17,7 +17,7 @@ constexpr NativeGroup kGroups[] = {
     {"strings", 140000, {}, nullptr},
     {"time", 150000, {}, TimeCalls},
     {"assets", 160000, {}, nullptr},
-    {"mathematics", 110000, {}, nullptr},
+    {"mathematics", 110000, {}, MathCalls},
     {"sprites", 30000, {}, SpriteCalls},
     {"keyboard and mouse input", 40000, {}, InputCalls},
     {"window", 90000, {}, WindowCalls},

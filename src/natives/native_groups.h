@@ -42,6 +42,7 @@ NativeCallTable DrawingCalls();  // natives/drawing_calls.cpp
 NativeCallTable SpriteCalls();   // natives/sprite_calls.cpp
 NativeCallTable SystemCalls();   // natives/system_calls.cpp
 NativeCallTable PrefsCalls();    // natives/prefs_calls.cpp, part of the system group
+NativeCallTable MathCalls();     // natives/math_calls.cpp
 
 // The thirteen groups in their registration order.
 std::span<const NativeGroup> NativeGroups();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/surface.h"
+#include "scriptlib/math_numbers.h"
 
 namespace vorlax {
 
@@ -73,11 +74,18 @@ class EngineCalls {
   virtual void ShowBackgroundNow() = 0;
 };
 
+// What the script libraries keep from call to call, one set per game.
+struct LibraryState {
+  // The unit of every angle of the mathematics calls; scripts start in degrees.
+  AngleUnit angle_unit = AngleUnit::kDegrees;
+};
+
 struct NativeServices {
   EngineCalls* engine = nullptr;
   AssetManager* assets = nullptr;
   SpriteStage* sprites = nullptr;
   PrefsTable* prefs_documents = nullptr;
+  LibraryState library;
 };
 
 }  // namespace vorlax
