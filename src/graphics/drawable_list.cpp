@@ -1,71 +1,99 @@
 #include "graphics/drawable_list.h"
 
-#include <limits>
+#include <iterator>
 
 namespace vorlax {
 
 void DrawableList::Add(Drawable* drawable, int32_t depth) {
   drawable->TakeDepth(depth);
-  // A new sequence is greater than every other: last among its equals.
-  const Key key{depth, next_sequence_++};
-  const Order::iterator entry = order_.emplace(key, drawable).first;
-  places_.insert(Place{drawable, key, entry});
+  std::pmr::polymorphic_allocator<Node> allocate(&pool_);
+  Node* node = allocate.new_object<Node>();
+  node->drawable = drawable;
+  Place(node, depth);
+  Node*& latest = index_[drawable];
+  node->same_drawable = latest;
+  latest = node;
+  ++size_;
 }
 
 void DrawableList::ChangeDepth(Drawable* drawable, int32_t depth) {
-  const auto place = FirstPlace(drawable);
-  if (place == places_.end()) {
+  Node* node = FirstEntry(drawable);
+  if (!node) {
     Add(drawable, depth);
     return;
   }
-  // Remove and add again, moving the two tree nodes rather than freeing
-  // and allocating them: games do this for every sprite every frame.
-  LeavingPasses(place->entry);
-  Order::node_type entry_node = order_.extract(place->entry);
-  const auto next_place = std::next(place);
-  auto place_node = places_.extract(place);
-
+  // Remove and add again, keeping the node and its place in the index:
+  // games do this for every sprite every frame.
+  Unplace(node);
   drawable->TakeDepth(depth);
-  const Key key{depth, next_sequence_++};
-  entry_node.key() = key;
-  const Order::iterator entry = order_.insert(std::move(entry_node)).position;
-  place_node.value().key = key;
-  place_node.value().entry = entry;
-  // The drawable's only entry, the usual case, goes back where it was.
-  places_.insert(next_place, std::move(place_node));
+  Place(node, depth);
 }
 
 void DrawableList::Remove(Drawable* drawable, bool clear_parents) {
-  const auto place = FirstPlace(drawable);
-  if (place != places_.end()) {
-    LeavingPasses(place->entry);
-    order_.erase(place->entry);
-    places_.erase(place);
+  if (Node* node = FirstEntry(drawable)) {
+    Unplace(node);
+    auto indexed = index_.find(drawable);
+    Node** link = &indexed->second;
+    while (*link != node) link = &(*link)->same_drawable;
+    *link = node->same_drawable;
+    if (!indexed->second) index_.erase(indexed);
+    std::pmr::polymorphic_allocator<Node>(&pool_).delete_object(node);
+    --size_;
   }
   if (!clear_parents) return;
-  for (auto& [key, other] : order_) {
-    if (other->parent == drawable) other->parent = nullptr;
+  for (auto& [depth, group] : groups_) {
+    for (Node* other = group.first; other; other = other->next) {
+      if (other->drawable->parent == drawable) other->drawable->parent = nullptr;
+    }
   }
 }
 
-std::set<DrawableList::Place>::const_iterator DrawableList::FirstPlace(Drawable* drawable) const {
-  const Key lowest{std::numeric_limits<int32_t>::min(), 0};
-  const auto found = places_.lower_bound(Place{drawable, lowest, {}});
-  if (found == places_.end() || found->drawable != drawable) return places_.end();
-  return found;
+DrawableList::Node* DrawableList::FirstEntry(Drawable* drawable) const {
+  const auto indexed = index_.find(drawable);
+  if (indexed == index_.end()) return nullptr;
+  Node* first = indexed->second;
+  for (Node* other = first->same_drawable; other; other = other->same_drawable) {
+    const int32_t depth = other->group->first, first_depth = first->group->first;
+    if (depth < first_depth || (depth == first_depth && other->sequence < first->sequence)) first = other;
+  }
+  return first;
 }
 
-void DrawableList::LeavingPasses(Order::iterator entry) {
+void DrawableList::Place(Node* node, int32_t depth) {
+  node->sequence = next_sequence_++;
+  node->group = groups_.try_emplace(depth).first;
+  Group& group = node->group->second;
+  node->previous = group.last;
+  node->next = nullptr;
+  if (group.last) {
+    group.last->next = node;
+  } else {
+    group.first = node;
+  }
+  group.last = node;
+}
+
+void DrawableList::Unplace(Node* node) {
   for (Pass* pass = passes_; pass; pass = pass->outer) {
-    if (!pass->current_removed && pass->current == entry) pass->current_removed = true;
+    if (pass->next == node) pass->next = Successor(node);
   }
+  Group& group = node->group->second;
+  (node->previous ? node->previous->next : group.first) = node->next;
+  (node->next ? node->next->previous : group.last) = node->previous;
+  if (!group.first) groups_.erase(node->group);
+}
+
+DrawableList::Node* DrawableList::Successor(const Node* node) const {
+  if (node->next) return node->next;
+  const auto following = std::next(node->group);
+  return following == groups_.end() ? nullptr : following->second.first;
 }
 
 template <typename Visit>
 void DrawableList::VisitAll(Visit visit) {
-  // Entries added from here on have this sequence or a later one.
+  // Entries placed from here on have this sequence or a later one.
   const uint64_t listed_before = next_sequence_;
-  Pass pass{passes_, order_.end(), false};
+  Pass pass{passes_, nullptr};
   passes_ = &pass;
   struct Finish {
     DrawableList& list;
@@ -73,18 +101,12 @@ void DrawableList::VisitAll(Visit visit) {
     ~Finish() { list.passes_ = pass.outer; }
   } finish{*this, pass};
 
-  Order::iterator at = order_.begin();
-  while (at != order_.end()) {
-    if (at->first.sequence >= listed_before) {
-      ++at;
-      continue;
-    }
-    const Key key = at->first;
-    pass.current = at;
-    pass.current_removed = false;
-    visit(*at->second);
-    // Taken out during its own turn: go on from where it stood.
-    at = pass.current_removed ? order_.upper_bound(key) : std::next(at);
+  Node* at = groups_.empty() ? nullptr : groups_.begin()->second.first;
+  while (at) {
+    // Read before the visit, which may free the node.
+    pass.next = Successor(at);
+    if (at->sequence < listed_before) visit(*at->drawable);
+    at = pass.next;
   }
 }
 
@@ -102,8 +124,10 @@ void DrawableList::DrawAll(Surface& target) {
 
 std::vector<DrawableList::Entry> DrawableList::entries() const {
   std::vector<Entry> listed;
-  listed.reserve(order_.size());
-  for (const auto& [key, drawable] : order_) listed.push_back(Entry{drawable, key.depth});
+  listed.reserve(size_);
+  for (const auto& [depth, group] : groups_) {
+    for (const Node* node = group.first; node; node = node->next) listed.push_back(Entry{node->drawable, depth});
+  }
   return listed;
 }
 

@@ -2,15 +2,17 @@
 // comes last, so it is drawn on top.
 //
 // Games move hundreds of sprites a frame and re-sort them by y through
-// ChangeDepth, so the list is a balanced tree keyed by (depth, order of
-// adding) with an index from drawable to its entries: adding, changing a
-// depth and removing each cost O(log n).
+// ChangeDepth, so the list is not a plain array: each depth in use has a
+// group, a linked list of its entries oldest first, and the groups are kept
+// in a balanced tree by depth; a hash index finds a drawable's entries.
+// Adding, changing a depth and removing each cost O(log d) for d depths in
+// use (at most the number of entries), plus an expected O(1) lookup.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <set>
+#include <memory_resource>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/drawable.h"
@@ -54,46 +56,56 @@ class DrawableList {
 
   // The list in order, as a copy (tests, the debug page).
   std::vector<Entry> entries() const;
-  bool empty() const { return order_.empty(); }
-  size_t size() const { return order_.size(); }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
 
  private:
-  // Place in the list: by depth, then by when the entry was added.
-  struct Key {
-    int32_t depth;
-    uint64_t sequence;
-    auto operator<=>(const Key&) const = default;
+  struct Node;
+  // The entries of one depth, oldest first.
+  struct Group {
+    Node* first = nullptr;
+    Node* last = nullptr;
   };
-  using Order = std::map<Key, Drawable*>;
+  using Groups = std::pmr::map<int32_t, Group>;
 
-  // The index: every entry by drawable, its first in list order first.
-  struct Place {
+  struct Node {
     Drawable* drawable;
-    Key key;
-    // The entry in order_; not part of the ordering.
-    mutable Order::iterator entry;
-    bool operator<(const Place& other) const {
-      if (drawable != other.drawable) return std::less<Drawable*>()(drawable, other.drawable);
-      return key < other.key;
-    }
+    // When the entry was placed: a pass skips entries placed after it began.
+    uint64_t sequence;
+    Groups::iterator group;  // its depth is group->first
+    Node* previous;
+    Node* next;
+    // The drawable's other entries (rarely any), in no order.
+    Node* same_drawable;
   };
 
   // One pass in progress (passes may nest: a drawable's work may run one).
+  // `next` is the entry after the one being visited, kept current as
+  // entries are taken out.
   struct Pass {
     Pass* outer;
-    Order::iterator current;
-    bool current_removed;
+    Node* next;
   };
 
   template <typename Visit>
   void VisitAll(Visit visit);
-  // The first entry of the drawable in the index, or end.
-  std::set<Place>::const_iterator FirstPlace(Drawable* drawable) const;
-  // Tells the passes visiting this entry that it is being taken out.
-  void LeavingPasses(Order::iterator entry);
+  // The drawable's first entry in list order, or null.
+  Node* FirstEntry(Drawable* drawable) const;
+  // Links the node last among the entries of `depth`, as the newest.
+  void Place(Node* node, int32_t depth);
+  // Unlinks the node from its group, dropping the group once empty.
+  void Unplace(Node* node);
+  Node* Successor(const Node* node) const;
 
-  Order order_;
-  std::set<Place> places_;
+  // Nodes, groups and the index come from a pool of their own rather than
+  // from among the drawables (a sprite is kilobytes), so that the list's
+  // work touches few memory pages even with thousands of entries.
+  std::pmr::unsynchronized_pool_resource pool_;
+  Groups groups_{&pool_};
+  // Each listed drawable's most recently added entry; the others follow
+  // through same_drawable.
+  std::pmr::unordered_map<Drawable*, Node*> index_{&pool_};
+  size_t size_ = 0;
   uint64_t next_sequence_ = 0;
   Pass* passes_ = nullptr;
 };
