@@ -3,7 +3,7 @@
 # above it; and nothing outside platform/ includes SDL or <windows.h>.
 #   cmake -DSOURCE_ROOT=<folder holding src/> -P check_layers.cmake
 # Exits non-zero and lists every offending include.
-set(layers host natives debug vm graphics sound assets prefs messages platform text)
+set(layers host natives debug vm graphics sound assets prefs scriptlib messages platform text)
 
 if(NOT SOURCE_ROOT)
   message(FATAL_ERROR "check_layers: SOURCE_ROOT is not set")
