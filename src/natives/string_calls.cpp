@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "natives/native_groups.h"
@@ -135,11 +134,12 @@ void AppendChars(NativeCall& call) {
   int32_t count = call.PopInt();
   ArrayRecord* s = PopStringRecord(call);
   if (!s || count <= 0) return;
-  // Checked before any buffer is sized: the string may not pass the bounds
-  // or the size a script array may have.
+  // Checked before any buffer is sized: neither the appended piece nor the
+  // string may pass the size a script array may have, nor the string its
+  // 32-bit bounds.
   int64_t new_count = s->count() + count;
   int64_t new_upper = s->lower + new_count - 1;
-  if (new_upper > INT32_MAX || new_count > kMaxArrayBytes) {
+  if (new_upper > INT32_MAX || new_count > kMaxArrayBytes || count >= kMaxArrayBytes) {
     call.Error("Can't dim array [%d..%lld]", s->lower, static_cast<long long>(new_upper));
     return;
   }

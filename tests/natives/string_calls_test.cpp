@@ -328,6 +328,9 @@ TEST_F(StringCallsTest, BadArgumentsRaiseTheMachinesMessagesAndFallBack) {
       {140014, {Value{ANY, numbers}, Int(1), Str("ab")}, "Inserting string into a non-string array", {}},
       {140001, {Str("ab"), Int(INT32_MAX), Int('x')}, "Can't dim array [1..2147483650]", {}},
       {140001, {Str("ab"), Int(1 << 30), Int('x')}, "Can't dim array [1..1073741827]", {}},
+      // A CHAR array without elements: the piece alone is too large.
+      {140001, {Value{STRING_TYPE, vm_.arrays.CreateArray(CHAR, 1, 0)}, Int(1 << 30), Int('x')},
+       "Can't dim array [1..1073741824]", {}},
   };
   for (const Case& c : cases) {
     messages_.lines.clear();
