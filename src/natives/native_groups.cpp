@@ -14,7 +14,7 @@ constexpr NativeGroup kGroups[] = {
     {"files", 20000, {}, nullptr},
     {"system and INI preferences", 60000, kSystemEmpty, SystemCalls},
     {"user debug output", 120000, kUserDebugEmpty, nullptr},
-    {"strings", 140000, {}, nullptr},
+    {"strings", 140000, {}, StringCalls},
     {"time", 150000, {}, TimeCalls},
     {"assets", 160000, {}, nullptr},
     {"mathematics", 110000, {}, MathCalls},

@@ -35,6 +35,7 @@ struct NativeGroup {
 inline constexpr SyscallId kNativeGroupSize = 10000;
 
 // The call tables of the group files, one line a group as each is written.
+NativeCallTable StringCalls();   // natives/string_calls.cpp
 NativeCallTable TimeCalls();     // natives/time_calls.cpp
 NativeCallTable InputCalls();    // natives/input_calls.cpp
 NativeCallTable WindowCalls();   // natives/window_calls.cpp

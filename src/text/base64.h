@@ -2,6 +2,7 @@
 // character: the standard alphabet, and the variant that scrambled
 // preference values and the string library use.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,6 +20,9 @@ inline constexpr Base64Alphabet kStandardBase64{'/', '='};
 // Neither '=' nor a section-path separator, so that encoded names and
 // values survive in INI text.
 inline constexpr Base64Alphabet kScrambleBase64{'_', '~'};
+
+// The length of the encoding of `bytes` bytes.
+constexpr size_t Base64EncodedSize(size_t bytes) { return (bytes + 2) / 3 * 4; }
 
 // Every 3 bytes become 4 characters; a last group of 1 or 2 bytes becomes 2
 // or 3 characters followed by 2 or 1 padding characters.

@@ -46,6 +46,17 @@ int32_t NativeCall::NewTextKeyedStrings(std::span<const std::pair<std::string, s
   return handle;
 }
 
+int32_t NativeCall::NewArray(ValueType element_type, int32_t lower, int32_t upper) {
+  return vm_.arrays.CreateArray(element_type, lower, upper);
+}
+void NativeCall::DeleteArray(int32_t handle) { vm_.arrays.DeleteArray(handle); }
+void NativeCall::DeleteLower(ArrayRecord& array) { vm_.arrays.DeleteLower(array); }
+void NativeCall::DeleteRange(ArrayRecord& array, int32_t a, int32_t b) { vm_.arrays.DeleteRange(array, a, b); }
+void NativeCall::InsertArray(ArrayRecord& array, int32_t i, ArrayRecord& source) {
+  vm_.arrays.InsertArray(array, i, source);
+}
+void NativeCall::AppendString(ArrayRecord& target, ArrayRecord& source) { vm_.arrays.AppendString(target, source); }
+
 int32_t NativeCall::StartThread(int32_t class_handle, int32_t me, int32_t code) {
   return vm_.runner ? vm_.runner->StartThread(class_handle, me, code) : 0;
 }

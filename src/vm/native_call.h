@@ -66,6 +66,21 @@ class NativeCall {
   // value). Its handle, or 0 when it cannot be made.
   int32_t NewTextKeyedStrings(std::span<const std::pair<std::string, std::string>> entries);
 
+  // --- The machine's own array edits, with their messages (constant
+  // strings, bounds, growth), for calls that change arrays in place.
+  // A new zeroed one-dimensional array, or 0 after "Can't dim array".
+  int32_t NewArray(ValueType element_type, int32_t lower, int32_t upper);
+  void DeleteArray(int32_t handle);
+  // Removes the first element (the lower bound stays; the rest move down
+  // one index without being copied).
+  void DeleteLower(ArrayRecord& array);
+  // Removes the elements a..b (either order, clipped; never a string's 0).
+  void DeleteRange(ArrayRecord& array, int32_t a, int32_t b);
+  // Inserts the source's elements (without a string's 0) before element i.
+  void InsertArray(ArrayRecord& array, int32_t i, ArrayRecord& source);
+  // Appends the source string's characters to the target string.
+  void AppendString(ArrayRecord& target, ArrayRecord& source);
+
   // --- Running script code. Starts a script thread on code entry `code`
   // of `class_handle` with receiver `me` (0 for a static method); returns
   // its handle, or 0 when it ended in its first run or nothing can run.
