@@ -52,6 +52,13 @@ class TileLayer : public Drawable {
   bool hidden = false;
 
  private:
+  // Columns drawn together: the run a target line is filled from at once.
+  static constexpr int32_t kChunk = 64;
+
+  // Columns first..last (none when first > last) of one row, in order.
+  void DrawColumns(Surface& target, bool plain, int64_t row, int64_t first, int64_t last, int64_t ox, int32_t top);
+  void DrawChunk(Surface& target, bool plain, int64_t row, int64_t first, int64_t last, int64_t ox, int32_t top);
+
   int32_t columns_;
   int32_t rows_;
   int32_t tile_width_;

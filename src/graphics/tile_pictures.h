@@ -24,6 +24,17 @@ class TilePicture : public DecodedForm {
   Surface picture;
 };
 
+// A resolved tile picture, with the rows of an opaque-encoded picture laid
+// bare so that a tile wholly inside the target can be copied row by row
+// without the general blit's per-call work (the pixels are the same).
+struct TileImage {
+  const Surface* picture = nullptr;
+  const uint8_t* opaque_rows = nullptr;  // null: draw through BlitPacked
+  size_t opaque_pitch = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 class TilePictures {
  public:
   // Resolve's answer for an asset that cannot be had.
@@ -40,7 +51,8 @@ class TilePictures {
   // opening Tile Asset %d") once per asset and give an empty picture.
   int32_t Resolve(AssetId id);
   // The picture of an entry Resolve returned.
-  const Surface& Picture(int32_t entry) const { return *entries_[static_cast<size_t>(entry)].picture; }
+  const Surface& Picture(int32_t entry) const { return *entries_[static_cast<size_t>(entry)].image.picture; }
+  const TileImage& Image(int32_t entry) const { return entries_[static_cast<size_t>(entry)].image; }
   // One cell that resolved `entry` lets it go.
   void Release(int32_t entry) { --entries_[static_cast<size_t>(entry)].asset->use_count; }
 
@@ -50,7 +62,7 @@ class TilePictures {
  private:
   struct Entry {
     LoadedAsset* asset;
-    const Surface* picture;
+    TileImage image;
   };
 
   // The asset's picture, decoded and attached now when it has none.

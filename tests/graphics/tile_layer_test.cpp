@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/blit.h"
 #include "graphics/plain_canvas.h"
 #include "graphics/sprite_stage.h"
 #include "graphics/tile_test_assets.h"
@@ -62,6 +63,28 @@ TEST_F(TileLayerTest, DrawsTilesCutAtTheTargetEdges) {
                                         "BBRRRRWWWW",
                                     }));
   EXPECT_TRUE(assets_.sink.errors.empty());
+}
+
+// Tiles wholly inside the target are copied line by line across the run;
+// the result must be what BlitNormal gives tile by tile.
+TEST_F(TileLayerTest, WholeTilesMatchTheBlitterPixelForPixel) {
+  TileLayer layer(5, 4, 4, 4, false, {6, 6, 6, 6, 6, 6, 6, 0, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6}, pictures_);
+  layer.x = -3.0f;
+  layer.y = -2.0f;
+  PlainCanvas canvas(15, 12, kFill);
+  layer.Draw(canvas.surface);
+
+  const Surface& picture = pictures_.Picture(layer.cell(0, 0).picture);
+  PlainCanvas expected(15, 12, kFill);
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 5; ++column) {
+      if (row == 1 && column == 2) continue;  // the empty cell
+      BlitPacked(expected.surface, -3 + 4 * column, -2 + 4 * row, nullptr, picture, BlitParams{});
+    }
+  }
+  EXPECT_EQ(canvas.Pixels(), expected.Pixels());
+  EXPECT_EQ(canvas.At(6, 3), kFill);  // the empty cell stays untouched
+  EXPECT_NE(canvas.At(1, 2), canvas.At(2, 2));  // a real pattern
 }
 
 TEST_F(TileLayerTest, ScrolledRightAndDownLeavesTheUncoveredPartAlone) {

@@ -36,7 +36,8 @@ class ErrorSink : public MessageSink {
 };
 
 // Tile assets 1 red, 2 green, 3 blue, 4 white (tile × tile pixels each) and
-// 5, a PNG asset whose bytes are not a PNG. Ids from 90 up are not catalogued.
+// 5, a PNG asset whose bytes are not a PNG, and 6, an opaque picture
+// whose every pixel differs. Ids from 90 up are not catalogued.
 class TileAssets {
  public:
   explicit TileAssets(uint32_t tile = 4) {
@@ -53,6 +54,12 @@ class TileAssets {
     add(3, "blue.png", SolidPng(tile, tile, 0, 0, 255));
     add(4, "white.png", SolidPng(tile, tile, 255, 255, 255));
     add(5, "broken.png", {'n', 'o', 't', ' ', 'p', 'n', 'g'});
+    TestPng pattern;
+    pattern.width = tile;
+    pattern.height = tile;
+    for (uint32_t i = 0; i < tile * tile; ++i)
+      pattern.samples.insert(pattern.samples.end(), {static_cast<uint16_t>(i * 37 % 256), static_cast<uint16_t>(i * 11 % 256), 200, 255});
+    add(6, "pattern.png", EncodeTestPng(pattern));
     folder_.Write("Assets.def", definitions);
     manager.SetPackMode(false);
     loaded = manager.LoadDefinitions(folder_ / "Assets.def") == 0;
