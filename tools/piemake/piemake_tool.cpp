@@ -149,13 +149,20 @@ int BuildFromTiled(const Options& options, const std::string& path, const std::s
     Say(output.err, "piemake: cannot make the tile folder %s\n", options.tiles.c_str());
     return kExitFailed;
   }
+  std::string definitions = options.definitions.empty() ? Stem(out) + ".tiles.def" : options.definitions;
+  for (const std::string& file : {definitions, out}) {
+    std::string folder = FolderOf(file);
+    if (!folder.empty() && !FolderExists(folder) && !CreateFolders(folder)) {
+      Say(output.err, "piemake: cannot make the folder %s\n", folder.c_str());
+      return kExitFailed;
+    }
+  }
   for (const TileAsset& tile : conversion.tiles) {
     if (!WriteWholeFile(tile.file, tile.png.data(), tile.png.size())) {
       Say(output.err, "piemake: cannot write %s\n", tile.file.c_str());
       return kExitFailed;
     }
   }
-  std::string definitions = options.definitions.empty() ? Stem(out) + ".tiles.def" : options.definitions;
   if (!WriteText(definitions, TileAssetLines(conversion.tiles, path))) {
     Say(output.err, "piemake: cannot write %s\n", definitions.c_str());
     return kExitFailed;
@@ -227,6 +234,11 @@ int Dump(const Options& options, const PiemakeOutput& output) {
   }
   std::string text = FormatText("# Tile map printed by piemake -d from %s\n", path.c_str());
   text += PrintPieDescription(*parse.file);
+  std::string folder = FolderOf(options.output);
+  if (!folder.empty() && !FolderExists(folder) && !CreateFolders(folder)) {
+    Say(output.err, "piemake: cannot make the folder %s\n", folder.c_str());
+    return kExitFailed;
+  }
   if (options.output.empty()) {
     if (output.out) output.out(text);
   } else if (!WriteText(options.output, text)) {

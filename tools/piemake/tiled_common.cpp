@@ -18,10 +18,11 @@ const TiledProperty* FindProperty(const TiledProperties& properties, std::string
 
 namespace {
 
-// Inflates zlib or gzip data (zlib tells them apart by their header) into
-// exactly `expected` bytes; anything more or less is an error.
+// Inflates zlib or gzip data (zlib tells them apart by their header),
+// which must give exactly `expected` bytes. The output grows as the data
+// inflates, so a small stream claiming a large layer costs nothing.
 bool Inflate(const std::vector<uint8_t>& packed, size_t expected, std::vector<uint8_t>& out, std::string& problem) {
-  out.assign(expected, 0);
+  out.clear();
   z_stream stream;
   std::memset(&stream, 0, sizeof stream);
   if (inflateInit2(&stream, 15 + 32) != Z_OK) {
@@ -30,26 +31,25 @@ bool Inflate(const std::vector<uint8_t>& packed, size_t expected, std::vector<ui
   }
   stream.next_in = const_cast<Bytef*>(packed.data());
   stream.avail_in = static_cast<uInt>(packed.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(expected);
-  int result = inflate(&stream, Z_FINISH);
-  size_t produced = expected - stream.avail_out;
-  // One byte more than expected shows data that is too long.
-  uint8_t spare = 0;
-  if ((result == Z_BUF_ERROR || result == Z_OK) && stream.avail_out == 0) {
-    stream.next_out = &spare;
-    stream.avail_out = 1;
-    result = inflate(&stream, Z_FINISH);
-    if (stream.avail_out == 0) produced = expected + 1;
+  int result = Z_OK;
+  uint8_t chunk[65536];
+  while (result == Z_OK && out.size() <= expected) {
+    stream.next_out = chunk;
+    stream.avail_out = sizeof chunk;
+    result = inflate(&stream, Z_NO_FLUSH);
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
   }
   inflateEnd(&stream);
-  if (result != Z_STREAM_END) {
-    problem = produced > expected ? "the compressed tile data holds more tiles than the layer"
-                                  : "the compressed tile data is damaged or cut short";
+  if (out.size() > expected) {
+    problem = "the compressed tile data holds more tiles than the layer";
     return false;
   }
-  if (produced != expected) {
-    problem = FormatText("the compressed tile data holds %zu bytes, the layer needs %zu", produced, expected);
+  if (result != Z_STREAM_END) {
+    problem = "the compressed tile data is damaged or cut short";
+    return false;
+  }
+  if (out.size() != expected) {
+    problem = FormatText("the compressed tile data holds %zu bytes, the layer needs %zu", out.size(), expected);
     return false;
   }
   return true;
