@@ -144,6 +144,10 @@ class Converter {
     constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
     for (const TiledTileLayer& source : map_.tile_layers) {
       bool attributes = &source == attribute_layer;
+      if (source.width < 0 || source.height < 0 ||
+          source.gids.size() != static_cast<size_t>(source.width) * static_cast<size_t>(source.height))
+        return Fail("layer \"%s\": %zu tiles of data for %d x %d tiles", source.name.c_str(), source.gids.size(),
+                    source.width, source.height);
       if (int64_t{source.width} * map_.tile_width > kLargest || int64_t{source.height} * map_.tile_height > kLargest)
         return Fail("layer \"%s\": %d x %d tiles of %d x %d pixels is too large for 32-bit pixel sizes",
                     source.name.c_str(), source.width, source.height, map_.tile_width, map_.tile_height);
