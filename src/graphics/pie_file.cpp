@@ -9,7 +9,6 @@ namespace vorlax {
 namespace {
 
 // Fixed sizes of the records, in bytes.
-constexpr size_t kHeaderBytes = 17 * 4;
 constexpr size_t kLayerHeaderBytes = 18 * 4;
 constexpr size_t kObjectHeaderBytes = 17 * 4;
 // The least a layer takes: its header and the marker after its cells.
