@@ -49,8 +49,10 @@ struct PieParse {
 };
 
 // Refuses (with a reason) a wrong marker or version, a count or size that is
-// negative or that the data cannot hold, a tile size of 0, a text without its
-// NUL or longer than kPieLongestText, and a file cut short.
+// negative or that the data cannot hold, a tile size of 0 or less, a layer
+// whose width or height in pixels does not fit in 32 bits (the engine sizes
+// the map that way), a text without its NUL or longer than kPieLongestText,
+// and a file cut short. Bytes after the last object are ignored.
 PieParse ParsePieFile(std::span<const uint8_t> bytes);
 
 }  // namespace vorlax
