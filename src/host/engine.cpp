@@ -62,6 +62,8 @@ void Engine::Initialise() {
   services_.engine = this;
   services_.assets = &assets;
   services_.sprites = &sprites;
+  services_.tile_maps = &tile_maps;
+  tile_maps.set_script_objects(&map_objects_);
   services_.prefs_documents = &prefs_documents;
   // A missing pack or "Assets.def" leaves the catalogue empty; loads then
   // fail where a script asks for them.
@@ -83,6 +85,7 @@ void Engine::CreateVirtualMachine() {
   vm_->state.classes.assets = &assets;
   vm_->interpreter.millisecond_clock = [this] { return static_cast<uint32_t>(clock()); };
   vm_->state.native_services = &services_;
+  map_objects_.set_machine(vm_.get());
 }
 
 bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
@@ -169,9 +172,11 @@ int64_t Engine::FrameStep() {
   // The debugger front-end's per-frame call.
   if (debug_controller_) debug_controller_->Frame();
 
-  // The drawables' update (movement, fading). The tile maps' work and the
-  // queued sounds come here with their subsystems.
+  // The drawables' update (movement, fading), then the objects of a map
+  // loaded since the last frame. The queued sounds come here with their
+  // subsystem.
   drawables.UpdateAll();
+  tile_maps.SpawnPendingObjects();
 
   // The frame, when there is a window to show it.
   if (window_created_) RenderAndPresent();
@@ -203,8 +208,10 @@ void Engine::Teardown() {
   // Shutting down: from here an error ends the process at once.
   shutting_down = true;
   Messages::Instance().shutting_down = true;
-  // The script machine (the tile maps, the libraries' state and the sound
-  // arrive with their subsystems).
+  // The tile map goes without its objects' onDelete calls, then the script
+  // machine (the libraries' state and the sound arrive with their
+  // subsystems).
+  tile_maps.Release();
   if (vm_) vm_->ShutdownVM();
   // The scripts' documents, written back when they changed.
   prefs_documents.DeleteAll();

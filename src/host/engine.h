@@ -14,8 +14,10 @@
 #include "graphics/drawable_list.h"
 #include "graphics/sprite_stage.h"
 #include "graphics/surface.h"
+#include "graphics/tile_map_stage.h"
 #include "host/game_window.h"
 #include "host/key_queue.h"
+#include "host/map_script_objects.h"
 #include "natives/native_services.h"
 #include "prefs/prefs_document.h"
 #include "prefs/prefs_table.h"
@@ -163,6 +165,8 @@ class Engine : public EngineCalls, private WindowOwner {
 
   // The sprites; declared after the drawable list and the assets they use.
   SpriteStage sprites{drawables, assets};
+  // The current tile map; its spawned sprites come from the sprite stage.
+  TileMapStage tile_maps{drawables, assets, sprites};
 
   bool shutting_down = false;
 
@@ -193,6 +197,7 @@ class Engine : public EngineCalls, private WindowOwner {
   int32_t ctrl_down_ = 0;
   KeyQueue key_queue_;
   NativeServices services_;
+  MachineMapObjects map_objects_;
   bool virtual_time_ = false;
   int64_t virtual_now_ms_ = 0;
   std::string frame_dump_folder_;

@@ -23,7 +23,7 @@ constexpr NativeGroup kGroups[] = {
     {"window", 90000, {}, WindowCalls},
     {"drawing", 100000, {}, DrawingCalls},
     {"sound", 80000, {}, nullptr},
-    {"tile maps", 180000, kTileMapEmpty, nullptr},
+    {"tile maps", 180000, kTileMapEmpty, TileMapCalls},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace vorlax {
 
 class AssetManager;
 class SpriteStage;
+class TileMapStage;
 class PrefsTable;
 
 // The mouse state scripts read: taken at the last input poll.
@@ -84,6 +85,7 @@ struct NativeServices {
   EngineCalls* engine = nullptr;
   AssetManager* assets = nullptr;
   SpriteStage* sprites = nullptr;
+  TileMapStage* tile_maps = nullptr;
   PrefsTable* prefs_documents = nullptr;
   LibraryState library;
 };

@@ -68,6 +68,15 @@ class TileAssets {
   TileAssets(const TileAssets&) = delete;
   TileAssets& operator=(const TileAssets&) = delete;
 
+  // Catalogues one more asset of lump type `lump` ("LUMP_PIE", ...).
+  bool Add(int id, const std::string& name, const std::string& lump, const std::vector<uint8_t>& bytes) {
+    folder_.Write(name, std::string(bytes.begin(), bytes.end()));
+    const std::string definitions = name + ".def";
+    folder_.Write(definitions, "#define A" + std::to_string(id) + " (SAssetID)(" + std::to_string(id) + ") // " +
+                                   lump + " " + (folder_ / name) + "\n");
+    return manager.LoadDefinitions(folder_ / definitions) == 0;
+  }
+
   // The asset's use count; -1 when it is not loaded.
   int32_t UseCount(AssetId id) {
     for (LoadedAsset* asset = manager.NextLoadedAsset(true); asset; asset = manager.NextLoadedAsset(false)) {
