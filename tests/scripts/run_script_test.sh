@@ -2,7 +2,9 @@
 # Runs one script test: assembles the folder's .vasm files, runs the engine
 # on them under the console debugger and compares the output and exit code,
 # and the frames the folder keeps in frames/ with those the run drew.
-# Sprite-source descriptions (NAME.tin.txt) are built into NAME.tin first.
+# Sprite-source descriptions (NAME.tin.txt) are built into NAME.tin and
+# tile-map descriptions (NAME.pie.txt) into NAME.pie first; piemake is
+# taken from tinmake's folder.
 #   run_script_test.sh VASM VORLAX FRAME_COMPARE TINMAKE SOURCE_FOLDER WORK_FOLDER
 set -uo pipefail
 . "$(dirname "$0")/../support/check_engine_run.sh"
@@ -11,6 +13,7 @@ vasm=$1
 vorlax=$2
 frame_compare=$3
 tinmake=$4
+piemake="$(dirname "$tinmake")/piemake"
 source=$5
 work=$6
 
@@ -29,6 +32,12 @@ for file in "$source"/*; do
     *.tin.txt)
       if ! "$tinmake" -o "$work/${name%.txt}" "$file"; then
         echo "tinmake failed on $name"
+        exit 1
+      fi
+      ;;
+    *.pie.txt)
+      if ! "$piemake" -o "$work/${name%.txt}" "$file"; then
+        echo "piemake failed on $name"
         exit 1
       fi
       ;;
