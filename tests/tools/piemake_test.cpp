@@ -376,16 +376,19 @@ TEST_F(PiemakeTest, ConvertsTheSampleGamesLevel) {
     EXPECT_GE(cell, 1000);
     EXPECT_LT(cell, 1000 + 8);
   }
-  // Sprites named by the game's symbols (Assets.def): hero 4, coin 5, ghost 6.
-  ASSERT_EQ(file.objects.size(), 3u);
-  EXPECT_EQ(file.objects[0].asset, 4);
-  EXPECT_EQ(file.objects[1].asset, 5);
-  EXPECT_EQ(file.objects[2].asset, 6);
-  for (const PieObject& object : file.objects) {
-    EXPECT_EQ(object.class_name, "");
+  // Nine coins, script objects of the class Coin with the coin sprite
+  // (COIN_TIN, 5, by the game's symbols), then two plain ghosts (GHOST_TIN, 6).
+  ASSERT_EQ(file.objects.size(), 11u);
+  for (size_t i = 0; i < file.objects.size(); ++i) {
+    const PieObject& object = file.objects[i];
+    EXPECT_EQ(object.class_name, i < 9 ? "Coin" : "");
+    EXPECT_EQ(object.asset, i < 9 ? 5 : 6);
+    EXPECT_EQ(object.animation, 1);
     EXPECT_GE(object.x, 16);
     EXPECT_LT(object.x, 59 * 16);
     EXPECT_EQ(object.layer, 1);
+    // Every object stands on a free cell of the attribute layer.
+    EXPECT_EQ(walls.cells[static_cast<size_t>(object.y / 16 * 60 + object.x / 16)], 0) << i;
   }
   EXPECT_NE(ReadText("level.tiles.def").find("// LUMP_PNG level-tiles/"), std::string::npos);
 }
