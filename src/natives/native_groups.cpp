@@ -16,7 +16,7 @@ constexpr NativeGroup kGroups[] = {
     {"user debug output", 120000, kUserDebugEmpty, nullptr},
     {"strings", 140000, {}, StringCalls},
     {"time", 150000, {}, TimeCalls},
-    {"assets", 160000, {}, nullptr},
+    {"assets", 160000, {}, AssetCalls},
     {"mathematics", 110000, {}, MathCalls},
     {"sprites", 30000, {}, SpriteCalls},
     {"keyboard and mouse input", 40000, {}, InputCalls},

@@ -45,6 +45,7 @@ NativeCallTable SystemCalls();   // natives/system_calls.cpp
 NativeCallTable PrefsCalls();    // natives/prefs_calls.cpp, part of the system group
 NativeCallTable MathCalls();     // natives/math_calls.cpp
 NativeCallTable TileMapCalls();  // natives/tile_map_calls.cpp
+NativeCallTable AssetCalls();    // natives/asset_calls.cpp
 
 // The thirteen groups in their registration order.
 std::span<const NativeGroup> NativeGroups();
