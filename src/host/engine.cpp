@@ -63,6 +63,7 @@ void Engine::Initialise() {
   services_.assets = &assets;
   services_.sprites = &sprites;
   services_.tile_maps = &tile_maps;
+  services_.user_settings = &user_settings;
   tile_maps.set_script_objects(&map_objects_);
   services_.prefs_documents = &prefs_documents;
   // A missing pack or "Assets.def" leaves the catalogue empty; loads then
@@ -208,10 +209,11 @@ void Engine::Teardown() {
   // Shutting down: from here an error ends the process at once.
   shutting_down = true;
   Messages::Instance().shutting_down = true;
-  // The tile map goes without its objects' onDelete calls, then the script
-  // machine (the libraries' state and the sound arrive with their
-  // subsystems).
+  // The tile map goes without its objects' onDelete calls, the script's exit
+  // callback runs, then the script machine goes (the sound arrives with its
+  // subsystem).
   tile_maps.Release();
+  RunExitCallback();
   if (vm_) vm_->ShutdownVM();
   // The scripts' documents, written back when they changed.
   prefs_documents.DeleteAll();
@@ -228,6 +230,23 @@ void Engine::Teardown() {
   }
   // User settings, written back when they changed.
   user_settings.Close();
+}
+
+void Engine::RunExitCallback() {
+  LibraryState& library = services_.library;
+  if (library.exit_method.empty() || library.exit_handle == 0 || !vm_) return;
+  const std::string method = library.exit_method;
+  const int32_t handle = library.exit_handle;
+  library.exit_method.clear();
+  library.exit_handle = 0;
+  ClassTable& classes = vm_->state.classes;
+  if (vm_->state.object_store.IsLiveObject(handle)) {
+    classes.StartMethodOf(handle, method);
+  } else if (classes.IsClassHandle(handle)) {
+    classes.StartStaticOf(handle, method);
+  } else {
+    FatalError("callback scope not a object or class");
+  }
 }
 
 void Engine::SetFrameRate(int32_t rate) {

@@ -62,7 +62,13 @@ class Engine : public EngineCalls, private WindowOwner {
   // Called by the quit routine.
   void Teardown();
   // rate > 0 gives a tick of 1000 / rate milliseconds, otherwise no sleeping.
-  void SetFrameRate(int32_t rate);
+  void SetFrameRate(int32_t rate) override;
+  int64_t MillisecondsNow() const override { return clock(); }
+  int64_t FrameClock() const override { return frame_clock; }
+  int64_t LastSleepTime() const override { return last_sleep_time; }
+  void SetFullScreenHotKey(int32_t code) override { full_screen_hot_key = code; }
+  void SetQuitConfirmationText(const std::string& text) override { quit_confirmation_text = text; }
+  void Suspend() override { active = 0; }
   // The window gained or lost the focus: without a debugger the boot class's
   // "focus(I)V" decides; a game without one pauses while unfocused.
   void Focus(bool gained);
@@ -175,6 +181,8 @@ class Engine : public EngineCalls, private WindowOwner {
 
  private:
   void CreateVirtualMachine();
+  // The script's exit callback, started once as the engine shuts down.
+  void RunExitCallback();
   // The window procedure's requests.
   void OnKey(int32_t engine_key) override { PushKey(engine_key); }
   void OnFocus(bool gained) override { Focus(gained); }

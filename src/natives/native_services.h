@@ -14,6 +14,7 @@ class AssetManager;
 class SpriteStage;
 class TileMapStage;
 class PrefsTable;
+class PrefsDocument;
 
 // The mouse state scripts read: taken at the last input poll.
 struct MouseState {
@@ -73,12 +74,30 @@ class EngineCalls {
   virtual void SetSkipBackground(bool skip) = 0;
   // Copies the background over the back buffer and presents at once.
   virtual void ShowBackgroundNow() = 0;
+
+  // --- Timing and the engine's own settings (the system library).
+  // rate > 0: a tick of 1000 / rate milliseconds; otherwise no sleeping.
+  virtual void SetFrameRate(int32_t rate) = 0;
+  // The engine's millisecond clock now.
+  virtual int64_t MillisecondsNow() const = 0;
+  // The clock as the current frame step read it before the scripts ran.
+  virtual int64_t FrameClock() const = 0;
+  // The sleep time the last frame step computed (may be 0 or negative).
+  virtual int64_t LastSleepTime() const = 0;
+  virtual void SetFullScreenHotKey(int32_t code) = 0;
+  virtual void SetQuitConfirmationText(const std::string& text) = 0;
+  // Frame steps stop until the window regains the focus.
+  virtual void Suspend() = 0;
 };
 
 // What the script libraries keep from call to call, one set per game.
 struct LibraryState {
   // The unit of every angle of the mathematics calls; scripts start in degrees.
   AngleUnit angle_unit = AngleUnit::kDegrees;
+  // The method started on an object or class when the engine shuts down;
+  // a new one replaces the last.
+  std::string exit_method;
+  int32_t exit_handle = 0;
 };
 
 struct NativeServices {
@@ -87,6 +106,8 @@ struct NativeServices {
   SpriteStage* sprites = nullptr;
   TileMapStage* tile_maps = nullptr;
   PrefsTable* prefs_documents = nullptr;
+  // The engine's user settings, which readPref and writePref use without a file.
+  PrefsDocument* user_settings = nullptr;
   LibraryState library;
 };
 

@@ -61,6 +61,8 @@ int32_t NativeCall::StartThread(int32_t class_handle, int32_t me, int32_t code) 
   return vm_.runner ? vm_.runner->StartThread(class_handle, me, code) : 0;
 }
 
+void NativeCall::SetCollectorSetting(int32_t setting) { vm_.collector.SetCollectorSetting(setting); }
+
 void NativeCall::Error(const char* format, ...) {
   va_list args;
   va_start(args, format);

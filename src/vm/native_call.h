@@ -85,6 +85,9 @@ class NativeCall {
   // of `class_handle` with receiver `me` (0 for a static method); returns
   // its handle, or 0 when it ended in its first run or nothing can run.
   int32_t StartThread(int32_t class_handle, int32_t me, int32_t code);
+  // The collector's pacing: -1 collects now, any other value becomes the
+  // per-frame setting.
+  void SetCollectorSetting(int32_t setting);
 
   // --- What lies outside the machine (the engine's window, input, assets);
   // null when nothing was installed (tests of the machine alone).
