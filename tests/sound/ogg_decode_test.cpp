@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "sound/ogg_test_encoder.h"
 #include "sound/sound_test_support.h"
 
 namespace vorlax {
@@ -67,6 +69,108 @@ TEST(OggDecode, NotOggFailsCleanly) {
     EXPECT_FALSE(DecodeOgg(bytes, pcm, &reason));
     EXPECT_FALSE(reason.empty());
   }
+}
+
+// A longer stream, in many pages, and its complete decoding.
+class OggDamage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    stream_ = new std::vector<uint8_t>(testing::EncodeOgg(1, 22050, 4 * 22050));
+    full_ = new Pcm;
+    ASSERT_TRUE(DecodeOgg(*stream_, *full_));
+    ASSERT_EQ(full_->Frames(), 4u * 22050);
+    pages_ = new std::vector<size_t>(testing::PageStarts(*stream_));
+    // Two header pages, then at least four of audio.
+    ASSERT_GE(pages_->size(), 6u);
+  }
+  static void TearDownTestSuite() {
+    delete stream_;
+    delete full_;
+    delete pages_;
+  }
+
+  static std::vector<uint8_t> Slice(size_t from, size_t to) {
+    return std::vector<uint8_t>(stream_->begin() + static_cast<ptrdiff_t>(from),
+                                stream_->begin() + static_cast<ptrdiff_t>(to));
+  }
+  // The result is the complete decoding cut short somewhere.
+  static void ExpectPrefix(const Pcm& pcm) {
+    EXPECT_EQ(pcm.channels, 1);
+    EXPECT_EQ(pcm.rate, 22050u);
+    ASSERT_LE(pcm.bytes.size(), full_->bytes.size());
+    EXPECT_TRUE(std::equal(pcm.bytes.begin(), pcm.bytes.end(), full_->bytes.begin()));
+  }
+
+  static std::vector<uint8_t>* stream_;
+  static Pcm* full_;
+  static std::vector<size_t>* pages_;
+};
+std::vector<uint8_t>* OggDamage::stream_ = nullptr;
+Pcm* OggDamage::full_ = nullptr;
+std::vector<size_t>* OggDamage::pages_ = nullptr;
+
+TEST_F(OggDamage, TruncatedStreamsEndWithWhatWasDecoded) {
+  const std::vector<size_t>& pages = *pages_;
+  std::vector<size_t> cuts = {1, 27, pages[1] + 10, pages[2], pages[3] + 100, pages[pages.size() - 2] + 1,
+                              stream_->size() - 1};
+  size_t partial = 0;
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    Pcm pcm;
+    if (!DecodeOgg(Slice(0, cut), pcm)) continue;
+    ExpectPrefix(pcm);
+    if (pcm.Frames() < full_->Frames()) ++partial;
+  }
+  // Cut after some audio pages, the audio before the cut is there.
+  Pcm pcm;
+  ASSERT_TRUE(DecodeOgg(Slice(0, pages[4] + 50), pcm));
+  ExpectPrefix(pcm);
+  EXPECT_GT(pcm.Frames(), 0u);
+  EXPECT_LT(pcm.Frames(), full_->Frames());
+  EXPECT_GE(partial, 1u);
+}
+
+TEST_F(OggDamage, CorruptedPageIsSkipped) {
+  std::vector<uint8_t> damaged = *stream_;
+  const size_t page = (*pages_)[3];
+  for (size_t i = page + 200; i < page + 260; ++i) damaged[i] ^= 0xA5;
+  Pcm pcm;
+  ASSERT_TRUE(DecodeOgg(damaged, pcm));
+  EXPECT_EQ(pcm.channels, 1);
+  EXPECT_LT(pcm.Frames(), full_->Frames());
+  // What lies before the damaged page decodes as before.
+  ASSERT_GT(pcm.Frames(), 1024u);
+  EXPECT_TRUE(std::equal(pcm.bytes.begin(), pcm.bytes.begin() + 2048, full_->bytes.begin()));
+}
+
+TEST_F(OggDamage, StreamThatKeepsReportingHolesEndsWithWhatWasDecoded) {
+  const std::vector<size_t>& pages = *pages_;
+  const uint32_t serial = 7;
+  auto with_holes = [&](int hole_pages) {
+    std::vector<uint8_t> bytes = Slice(0, pages[3]);  // headers and two audio pages
+    for (int i = 0; i < hole_pages; ++i) {
+      std::vector<uint8_t> hole = testing::FragmentPage(serial, 1000 + 2 * static_cast<uint32_t>(i));
+      bytes.insert(bytes.end(), hole.begin(), hole.end());
+    }
+    std::vector<uint8_t> rest = Slice(pages[3], stream_->size());
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+  };
+  Pcm before;
+  ASSERT_TRUE(DecodeOgg(Slice(0, pages[3]), before));
+
+  // More holes in a row than are retried: decoding ends after the audio
+  // before them.
+  Pcm pcm;
+  ASSERT_TRUE(DecodeOgg(with_holes(kMaxOggHoleRetries * 3), pcm));
+  ExpectPrefix(pcm);
+  EXPECT_LE(pcm.Frames(), before.Frames() + 2048);
+  EXPECT_GT(pcm.Frames(), 0u);
+
+  // A few holes are passed over and the audio after them decoded.
+  Pcm few;
+  ASSERT_TRUE(DecodeOgg(with_holes(kMaxOggHoleRetries / 4), few));
+  EXPECT_GT(few.Frames(), pcm.Frames() + 4096);
 }
 
 struct SeekCase {
