@@ -12,10 +12,11 @@ namespace vorlax {
 
 int32_t VolumeToAttenuation(int32_t master, int32_t volume) {
   // Evaluated as written, left to right in double, so that the truncation
-  // falls where it always has (29 % of 100 gives 28).
-  int32_t a = static_cast<int32_t>(master * 0.01 * volume);
-  if (a < 1) return Mixer::kSilent;
-  int32_t b = std::min(a, 100);
+  // falls where it always has; compared before converting, as a request's
+  // volume is not clamped.
+  const double scaled = master * 0.01 * volume;
+  if (scaled < 1.0) return Mixer::kSilent;
+  const int32_t b = scaled >= 100.0 ? 100 : static_cast<int32_t>(scaled);
   return static_cast<int32_t>(-1000.0 * std::log(100.0 / b));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(Volumes, VolumeLaw,
                                            LawCase{100, 1, -4605}, LawCase{50, 50, -1386}, LawCase{10, 10, -4605},
                                            LawCase{100, 0, -10000}, LawCase{0, 100, -10000},
                                            LawCase{1, 99, -10000}, LawCase{100, -5, -10000},
-                                           LawCase{100, 150, 0}));
+                                           LawCase{100, 150, 0}, LawCase{100, INT32_MAX, 0},
+                                           LawCase{100, INT32_MIN, -10000}));
 
 TEST_F(SoundSystemTest, MasterAndChannelVolumesReachTheOutput) {
   PlayNow(kShort, kShort, 0, 50);
