@@ -9,6 +9,11 @@
 #include "sound/wav_decode.h"
 
 namespace vorlax {
+namespace {
+
+constexpr char kMissingAssetMessage[] = "Sound attempting to use asset %d which does not exist.";
+
+}  // namespace
 
 int32_t VolumeToAttenuation(int32_t master, int32_t volume) {
   // Evaluated as written, left to right in double, so that the truncation
@@ -41,6 +46,15 @@ void SoundSystem::QueueSound(int32_t key, AssetId asset, int32_t loops, int32_t 
   requests_.push_back(SoundRequest{key, asset, loops, volume, flags});
 }
 
+bool SoundSystem::QueueCatalogued(int32_t key, AssetId asset, int32_t loops, int32_t volume, int32_t flags) {
+  if (!assets_.catalogue().Exists(asset)) {
+    FatalError(kMissingAssetMessage, asset);
+    return false;
+  }
+  QueueSound(key, asset, loops, volume, flags);
+  return true;
+}
+
 void SoundSystem::PlayQueuedSounds() {
   // Indexed: stopping a key changes later requests in place.
   for (size_t i = 0; i < requests_.size(); ++i) {
@@ -50,7 +64,7 @@ void SoundSystem::PlayQueuedSounds() {
     if (request.flags & kSoundStopSameKey) StopSounds(request.key);
     LoadedAsset* asset = assets_.Get(request.asset);
     if (!asset) {
-      FatalError("Sound attempting to use asset %d which does not exist.", request.asset);
+      FatalError(kMissingAssetMessage, request.asset);
       continue;
     }
     // Dropped silently when the system is off or every channel is busy.

@@ -89,6 +89,10 @@ class SoundSystem {
 
   // Appends a request; dropped when 16 wait already.
   void QueueSound(int32_t key, AssetId asset, int32_t loops, int32_t volume, int32_t flags);
+  // The script calls' way in: an asset that is not in the catalogue is the
+  // fatal error "Sound attempting to use asset %d which does not exist."
+  // and nothing is queued (false); otherwise QueueSound.
+  bool QueueCatalogued(int32_t key, AssetId asset, int32_t loops, int32_t volume, int32_t flags);
   // The frame's work: plays the queued requests in order, then empties the
   // queue. A missing asset is a fatal error ("Sound attempting to use asset
   // %d which does not exist."), its request dropped.

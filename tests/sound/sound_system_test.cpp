@@ -325,6 +325,19 @@ TEST_F(SoundSystemTest, AMissingAssetIsAFatalErrorAndTheRestStillPlays) {
   EXPECT_EQ(BusyChannels(), 1);
 }
 
+TEST_F(SoundSystemTest, RequestsForUncataloguedAssetsAreFatalAndNotQueued) {
+  EXPECT_FALSE(sound_.QueueCatalogued(kMissing, kMissing, 1, 100, 0));
+  ASSERT_EQ(sink_.errors.size(), 1u);
+  EXPECT_EQ(sink_.errors[0], "Sound attempting to use asset 99 which does not exist.");
+  EXPECT_TRUE(sound_.queued().empty());
+  EXPECT_TRUE(sound_.QueueCatalogued(kObjectA, kRamp, 1, 100, kSoundStopSameKey));
+  ASSERT_EQ(sound_.queued().size(), 1u);
+  EXPECT_EQ(sound_.queued()[0].key, kObjectA);
+  EXPECT_EQ(sound_.queued()[0].flags, kSoundStopSameKey);
+  // Catalogued is enough: the bytes are read only when it plays.
+  EXPECT_EQ(assets_.LoadedCount(), 0u);
+}
+
 TEST_F(SoundSystemTest, ReplayUsesTheSamplesKeptWithTheAsset) {
   PlayNow(kRamp, kRamp, 1);
   LoadedAsset* asset = assets_.Get(kRamp);
