@@ -2,7 +2,7 @@
 // encoded with libvorbisenc when the benchmark starts) through DecodeOgg,
 // against bare libvorbisfile decoding the same bytes from memory into one
 // buffer of the stream's length. The ratio of the two is the figure that
-// matters (target: at most 1.05). The sides take turns in five rounds and
+// matters (target: at most 1.05). The sides take turns in seven rounds and
 // each side's figure is the median of its passes.
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
@@ -92,17 +92,17 @@ void BM_BareVorbisfile(benchmark::State& state) {
   }
 }
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 void RegisterRounds() {
   for (int round = 1; round <= kRounds; ++round) {
     std::string suffix = "/round:" + std::to_string(round);
     benchmark::RegisterBenchmark(("BM_BareVorbisfile" + suffix).c_str(), BM_BareVorbisfile)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+        ->Iterations(3);
     benchmark::RegisterBenchmark(("BM_DecodeOgg" + suffix).c_str(), BM_DecodeOgg)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+        ->Iterations(3);
   }
 }
 

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "sound/vorbis_setup_check.h"
 
 namespace vorlax {
 namespace {
@@ -65,6 +68,7 @@ int OggMemoryCursor::Seek(int64_t offset, int origin) {
 }
 
 bool DecodeOgg(std::span<const uint8_t> bytes, Pcm& pcm, std::string* reason) {
+  if (HasZeroDimensionCodebook(bytes)) return Fail(reason, "a codebook of no dimensions");
   OggMemoryCursor cursor{bytes.data(), bytes.size(), 0};
   ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
   OpenFile vorbis;
@@ -87,9 +91,12 @@ bool DecodeOgg(std::span<const uint8_t> bytes, Pcm& pcm, std::string* reason) {
   const size_t frame_bytes = static_cast<size_t>(channels) * 2;
   if (static_cast<uint64_t>(total) > kMaxOggDecodedBytes / frame_bytes) return Fail(reason, "too long");
   const size_t capacity = static_cast<size_t>(total) * frame_bytes;
-  // Left uninitialised: a stream that claims more than it holds costs no more
-  // than it decodes.
-  std::unique_ptr<uint8_t[]> samples(new uint8_t[capacity]);
+  // Reserved, not filled: a stream that claims more than it holds costs no
+  // more memory than it decodes. Each read goes straight into the samples.
+  std::vector<uint8_t>& samples = pcm.bytes;
+  samples.clear();
+  samples.reserve(capacity);
+  constexpr size_t kReadBytes = 4096;
 
   size_t filled = 0;
   int holes = 0;
@@ -97,8 +104,10 @@ bool DecodeOgg(std::span<const uint8_t> bytes, Pcm& pcm, std::string* reason) {
     // A chained stream in another format ends the sound.
     if (!SameFormat(ov_info(&vorbis.file, -1), channels, rate)) break;
     int link = 0;
-    int wanted = static_cast<int>(std::min<size_t>(capacity - filled, 1 << 20));
-    long got = ov_read(&vorbis.file, reinterpret_cast<char*>(samples.get() + filled), wanted, 0, 2, 1, &link);
+    const size_t wanted = std::min(capacity - filled, kReadBytes);
+    samples.resize(filled + wanted);
+    long got = ov_read(&vorbis.file, reinterpret_cast<char*>(samples.data() + filled), static_cast<int>(wanted), 0, 2,
+                       1, &link);
     if (got < 0) {
       if (++holes > kMaxOggHoleRetries) break;
       continue;
@@ -109,11 +118,11 @@ bool DecodeOgg(std::span<const uint8_t> bytes, Pcm& pcm, std::string* reason) {
     holes = 0;
     filled += static_cast<size_t>(got) / frame_bytes * frame_bytes;
   }
+  samples.resize(filled);
 
   pcm.bits = 16;
   pcm.channels = channels;
   pcm.rate = static_cast<uint32_t>(rate);
-  pcm.bytes.assign(samples.get(), samples.get() + filled);
   if (filled == 0) return Fail(reason, "nothing decoded");
   return true;
 }
