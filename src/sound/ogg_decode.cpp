@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "sound/vorbis_setup_check.h"
-
 namespace vorlax {
 namespace {
 
@@ -68,7 +66,6 @@ int OggMemoryCursor::Seek(int64_t offset, int origin) {
 }
 
 bool DecodeOgg(std::span<const uint8_t> bytes, Pcm& pcm, std::string* reason) {
-  if (HasZeroDimensionCodebook(bytes)) return Fail(reason, "a codebook of no dimensions");
   OggMemoryCursor cursor{bytes.data(), bytes.size(), 0};
   ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
   OpenFile vorbis;
@@ -108,10 +105,13 @@ bool DecodeOgg(std::span<const uint8_t> bytes, Pcm& pcm, std::string* reason) {
     samples.resize(filled + wanted);
     long got = ov_read(&vorbis.file, reinterpret_cast<char*>(samples.data() + filled), static_cast<int>(wanted), 0, 2,
                        1, &link);
-    if (got < 0) {
+    if (got == OV_HOLE) {
       if (++holes > kMaxOggHoleRetries) break;
       continue;
     }
+    // Any other failure is not retried: after a link whose decoder could not
+    // be set up, libvorbis would set it up again from books it left empty.
+    if (got < 0) break;
     if (got == 0) break;
     // The read may have crossed into the next link: its samples are not ours.
     if (!SameFormat(ov_info(&vorbis.file, link), channels, rate)) break;

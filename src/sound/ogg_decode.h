@@ -10,8 +10,9 @@
 
 namespace vorlax {
 
-// Consecutive failed reads (holes in the data) tried before decoding ends
-// with what it has: a damaged stream can report them without end.
+// Consecutive holes in the data read past before decoding ends with what it
+// has: a damaged stream can report them without end. Other failed reads end
+// decoding at once.
 inline constexpr int kMaxOggHoleRetries = 64;
 // Decoding stops at this many bytes of samples (about 25 minutes of 44,100 Hz
 // stereo); a stream that claims more is refused.

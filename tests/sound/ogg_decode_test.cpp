@@ -1,6 +1,7 @@
 #include "sound/ogg_decode.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -171,6 +172,26 @@ TEST_F(OggDamage, StreamThatKeepsReportingHolesEndsWithWhatWasDecoded) {
   Pcm few;
   ASSERT_TRUE(DecodeOgg(with_holes(kMaxOggHoleRetries / 4), few));
   EXPECT_GT(few.Frames(), pcm.Frames() + 4096);
+}
+
+TEST(OggDecode, LinkWhoseDecoderCannotBeSetUpEndsDecoding) {
+  // One changed byte in the stereo fixture's codebooks (offset 825, found by
+  // the fuzz target) gives a Huffman tree libvorbis refuses when it sets up
+  // the decoder. Asked again, libvorbis would set up from the books it left
+  // empty and divide by zero; decoding must stop at the first refusal.
+  std::vector<uint8_t> bytes = Fixture("tone_stereo_22050.ogg");
+  std::vector<size_t> pages = testing::PageStarts(bytes);
+  ASSERT_EQ(pages.size(), 3u);
+  ASSERT_EQ(bytes[825], 0x78);
+  bytes[825] = 0x7C;
+  size_t header = 27 + bytes[pages[1] + 26];
+  ogg_page page{&bytes[pages[1]], static_cast<long>(header), &bytes[pages[1] + header],
+                static_cast<long>(pages[2] - pages[1] - header)};
+  ogg_page_checksum_set(&page);
+  Pcm pcm;
+  std::string reason;
+  EXPECT_FALSE(DecodeOgg(bytes, pcm, &reason));
+  EXPECT_EQ(reason, "nothing decoded");
 }
 
 struct SeekCase {
