@@ -59,7 +59,8 @@ int OggMemoryCursor::Seek(int64_t offset, int origin) {
     case SEEK_END: base = static_cast<int64_t>(size); break;
     default: return -1;
   }
-  // Both operands lie in 0..size or anywhere for the offset: test before adding.
+  // The base lies in 0..size, the offset anywhere: compared before adding,
+  // so that nothing overflows.
   if (offset < -base || offset > static_cast<int64_t>(size) - base) return -1;
   position = static_cast<size_t>(base + offset);
   return 0;

@@ -36,6 +36,12 @@ void FixChecksums(std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+// libvorbisfile 1.3.7 loses a few bytes of its own when it refuses to open
+// some malformed streams; nothing of ours can free them. A leak of ours
+// (a decoder not cleared) is still caught by the sanitizer build's tests,
+// which open and clear real streams.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   FixChecksums(bytes);
