@@ -1,4 +1,4 @@
-// Helpers for the sound tests: WAV files built chunk by chunk, decoded
+// Support for the sound tests: WAV files built chunk by chunk, decoded
 // sounds made from sample lists, and the fixtures' bytes.
 #pragma once
 #include <cstdint>
