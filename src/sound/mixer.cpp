@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace vorlax {
@@ -48,8 +49,10 @@ bool Mixer::Load(int channel, std::shared_ptr<const Pcm> pcm) {
   if (pcm && !IsPlayable(*pcm)) pcm.reset();
   Channel fresh;
   if (pcm) {
-    fresh.samples = pcm->bytes.data();
+    fresh.samples = pcm->Data();
     fresh.frames = pcm->Frames();
+    fresh.stream = pcm->stream.get();
+    fresh.complete = fresh.stream == nullptr;
     fresh.step_whole = pcm->rate / kOutputRate;
     fresh.step_fraction = pcm->rate % kOutputRate;
     fresh.pcm = std::move(pcm);
@@ -117,6 +120,15 @@ void Mixer::MixChannel(Channel& channel, float* accumulator, size_t frames) {
     // The output rate: sample for sample, no interpolation.
     size_t out = 0;
     while (out < frames) {
+      if (frame >= length) {
+        // Only a sound still decoding stands at its end: it waits there.
+        if (!channel.complete) break;
+        frame = 0;
+        if (!channel.looping) {
+          channel.playing = false;
+          break;
+        }
+      }
       size_t run = std::min(frames - out, length - frame);
       const uint8_t* at = samples + frame * kFrameBytes;
       float* to = accumulator + out * 2;
@@ -127,6 +139,7 @@ void Mixer::MixChannel(Channel& channel, float* accumulator, size_t frames) {
       out += run;
       frame += run;
       if (frame >= length) {
+        if (!channel.complete) break;
         frame = 0;
         if (!channel.looping) {
           channel.playing = false;
@@ -139,13 +152,28 @@ void Mixer::MixChannel(Channel& channel, float* accumulator, size_t frames) {
   }
 
   uint32_t fraction = channel.fraction;
+  // At the end: false when the channel stops there, or waits there for
+  // frames still being decoded.
+  auto wrap = [&]() {
+    if (!channel.complete) return false;
+    if (!channel.looping) {
+      channel.playing = false;
+      frame = 0;
+      fraction = 0;
+      return false;
+    }
+    frame %= length;
+    return true;
+  };
   for (size_t out = 0; out < frames; ++out) {
+    if (frame >= length && !wrap()) break;
     const uint8_t* at = samples + frame * kFrameBytes;
     float left = SampleAt<kBits>(at);
     float right = SampleAt<kBits>(at + kRightOffset);
     if (fraction != 0) {
-      // The next frame: the first again when looping, else the last held.
-      size_t next = frame + 1 < length ? frame + 1 : (channel.looping ? 0 : frame);
+      // The next frame: the first again when looping, else the last held
+      // (also while the next is still being decoded).
+      size_t next = frame + 1 < length ? frame + 1 : (channel.looping && channel.complete ? 0 : frame);
       const uint8_t* next_at = samples + next * kFrameBytes;
       float weight = static_cast<float>(fraction) / static_cast<float>(kOutputRate);
       left += (SampleAt<kBits>(next_at) - left) * weight;
@@ -160,21 +188,22 @@ void Mixer::MixChannel(Channel& channel, float* accumulator, size_t frames) {
       fraction -= kOutputRate;
       ++frame;
     }
-    if (frame >= length) {
-      if (!channel.looping) {
-        channel.playing = false;
-        frame = 0;
-        fraction = 0;
-        break;
-      }
-      frame %= length;
-    }
+    if (frame >= length && !wrap()) break;
   }
   channel.frame = frame;
   channel.fraction = fraction;
 }
 
 void Mixer::MixAny(Channel& channel, float* accumulator, size_t frames) {
+  if (channel.stream) {
+    // Finished first: once it is, the count read after it is the final one.
+    // A full buffer is final too, whether or not the decoder has said so
+    // yet, so that a sound ends at the same output frame however fast it
+    // was decoded.
+    const bool finished = channel.stream->finished();
+    channel.frames = channel.stream->ready();
+    channel.complete = finished || channel.frames >= channel.stream->capacity_frames();
+  }
   const int bits = channel.pcm->bits;
   const int channels = channel.pcm->channels;
   if (bits == 16 && channels == 2) MixChannel<16, 2>(channel, accumulator, frames);
@@ -183,10 +212,35 @@ void Mixer::MixAny(Channel& channel, float* accumulator, size_t frames) {
   else MixChannel<8, 1>(channel, accumulator, frames);
 }
 
-void Mixer::Mix(int16_t* stereo_out, size_t frames) {
+void Mixer::WaitForDecoding(size_t frames) {
+  std::shared_ptr<const Pcm> waiting[64];
+  size_t needed[64];
+  size_t count = 0;
+  {
+    CriticalSectionLock hold(lock_);
+    for (const Channel& channel : channels_) {
+      if (!channel.playing || !channel.stream || count == std::size(waiting)) continue;
+      // The frames the block steps over, one more for interpolation and one
+      // for the fraction carried in.
+      const uint64_t steps = (static_cast<uint64_t>(channel.step_fraction) * frames + channel.fraction) / kOutputRate;
+      waiting[count] = channel.pcm;
+      needed[count] = channel.frame + channel.step_whole * frames + static_cast<size_t>(steps) + 2;
+      ++count;
+    }
+  }
+  // Outside the lock: the decoder thread never takes it, but a reader of
+  // the channels' state should not wait for the decoder.
+  for (size_t i = 0; i < count; ++i) {
+    const PcmStream& stream = *waiting[i]->stream;
+    stream.WaitFor(std::min(needed[i], stream.capacity_frames()));
+  }
+}
+
+void Mixer::Mix(int16_t* stereo_out, size_t frames, bool wait_for_decoding) {
   float accumulator[kBlockFrames * 2];
   while (frames > 0) {
     size_t block = std::min(frames, kBlockFrames);
+    if (wait_for_decoding) WaitForDecoding(block);
     std::fill(accumulator, accumulator + block * 2, 0.0f);
     {
       CriticalSectionLock hold(lock_);

@@ -56,13 +56,24 @@ class Mixer {
   // (8-bit: (s - 128) × 256), mono goes to both sides, other rates are
   // resampled by linear interpolation, then scaled by the gain, summed and
   // saturated.
-  void Mix(int16_t* stereo_out, size_t frames);
+  //
+  // A sound still being decoded (Pcm::stream) plays only the frames decoded
+  // so far: at the last of them it waits where it stands (real-time output
+  // never blocks), or, with `wait_for_decoding`, Mix first waits until every
+  // frame it needs is decoded, so that the output is the same whatever the
+  // decoder's speed. Waiting is for output that follows the engine's clock,
+  // called on the thread that changes the channels.
+  void Mix(int16_t* stereo_out, size_t frames, bool wait_for_decoding = false);
 
  private:
   struct Channel {
     std::shared_ptr<const Pcm> pcm;
     const uint8_t* samples = nullptr;
+    // Of a sound still being decoded: `frames` is what is decoded so far
+    // (taken again at each block) and `complete` false until it is all.
+    const PcmStream* stream = nullptr;
     size_t frames = 0;
+    bool complete = true;
     size_t frame = 0;
     // Between `frame` and the next one, in 1/44,100 of a source frame.
     uint32_t fraction = 0;
@@ -75,6 +86,9 @@ class Mixer {
   template <int kBits, int kChannels>
   static void MixChannel(Channel& channel, float* accumulator, size_t frames);
   static void MixAny(Channel& channel, float* accumulator, size_t frames);
+  // Waits until the playing channels' streams hold what `frames` frames of
+  // output read.
+  void WaitForDecoding(size_t frames);
 
   Channel* Find(int channel);
   const Channel* Find(int channel) const;

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "messages/messages.h"
-#include "sound/ogg_decode.h"
 #include "sound/wav_decode.h"
 
 namespace vorlax {
@@ -37,6 +36,7 @@ void SoundSystem::Start() {
 }
 
 void SoundSystem::Stop() {
+  decoder_.Stop();
   for (int i = 0; i < kChannelCount; ++i) DestroySound(i);
   if (state_ == State::kEnabled) state_ = State::kShuttingDown;
 }
@@ -78,12 +78,13 @@ std::shared_ptr<const Pcm> SoundSystem::SamplesOf(LoadedAsset& asset) {
   auto pcm = std::make_shared<Pcm>();
   std::string reason;
   std::span<const uint8_t> bytes(asset.bytes(), asset.size);
-  bool ok = asset.type == kLumpOgg ? DecodeOgg(bytes, *pcm, &reason) : DecodeWav(bytes, *pcm, &reason);
+  // A long Ogg sound goes on decoding in the background while it plays.
+  bool ok = asset.type == kLumpOgg ? decoder_.Decode(bytes, *pcm, &reason) : DecodeWav(bytes, *pcm, &reason);
   auto form = std::make_unique<DecodedSound>();
   if (ok) form->pcm = std::move(pcm);
   form->reason = std::move(reason);
   std::shared_ptr<const Pcm> samples = form->pcm;
-  int64_t cost = samples ? static_cast<int64_t>(samples->bytes.size()) : 0;
+  int64_t cost = samples ? static_cast<int64_t>(samples->ByteCount()) : 0;
   // An asset decoded as something else keeps that form: these samples are
   // then held by the channel alone.
   if (!asset.decoded) assets_.AttachDecodedForm(asset, std::move(form), cost);
@@ -115,8 +116,8 @@ bool SoundSystem::PlayOnChannel(int32_t key, LoadedAsset& asset, int32_t loops, 
   std::shared_ptr<const Pcm> samples = SamplesOf(asset);
   Sound sound;
   if (samples) {
-    sound.sample_count = samples->Frames();
-    sound.byte_count = samples->bytes.size();
+    sound.byte_count = samples->ByteCount();
+    sound.sample_count = sound.byte_count / samples->FrameBytes();
   }
   sound.has_buffer = mixer_.Load(index, std::move(samples));
   sound.looping = loops != 1;

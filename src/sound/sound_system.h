@@ -4,7 +4,8 @@
 // sound directly: every request waits in the queue.
 //
 // Everything here runs on the main thread; only the mixer is shared with the
-// audio callback (see mixer.h).
+// audio callback (see mixer.h), and long Ogg sounds finish decoding on the
+// background decoder's thread (see background_decoder.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
+#include "sound/background_decoder.h"
 #include "sound/mixer.h"
 #include "sound/pcm.h"
 
@@ -83,7 +85,8 @@ class SoundSystem {
   // starts the system only when that worked. Until then every play fails
   // silently and no channel is busy.
   void Start();
-  // Destroys the channels' sounds; nothing plays afterwards.
+  // Ends background decoding and destroys the channels' sounds; nothing
+  // plays afterwards.
   void Stop();
   bool enabled() const { return state_ == State::kEnabled; }
 
@@ -137,6 +140,8 @@ class SoundSystem {
 
   AssetManager& assets_;
   Mixer mixer_;
+  // Finishes long Ogg sounds while they play.
+  BackgroundDecoder decoder_;
   State state_ = State::kNotStarted;
   SoundChannel channels_[kChannelCount];
   std::vector<SoundRequest> requests_;
