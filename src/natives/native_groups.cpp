@@ -22,7 +22,7 @@ constexpr NativeGroup kGroups[] = {
     {"keyboard and mouse input", 40000, {}, InputCalls},
     {"window", 90000, {}, WindowCalls},
     {"drawing", 100000, {}, DrawingCalls},
-    {"sound", 80000, {}, nullptr},
+    {"sound", 80000, {}, SoundCalls},
     {"tile maps", 180000, kTileMapEmpty, TileMapCalls},
 };
 

@@ -15,6 +15,8 @@ class SpriteStage;
 class TileMapStage;
 class PrefsTable;
 class PrefsDocument;
+class SoundSystem;
+class SoundObjects;
 
 // The mouse state scripts read: taken at the last input poll.
 struct MouseState {
@@ -108,6 +110,9 @@ struct NativeServices {
   PrefsTable* prefs_documents = nullptr;
   // The engine's user settings, which readPref and writePref use without a file.
   PrefsDocument* user_settings = nullptr;
+  // The engine's sound system and the scripts' sound objects (group 80000).
+  SoundSystem* sound = nullptr;
+  SoundObjects* sound_objects = nullptr;
   LibraryState library;
 };
 
