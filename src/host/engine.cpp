@@ -66,6 +66,10 @@ void Engine::Initialise() {
   services_.user_settings = &user_settings;
   tile_maps.set_script_objects(&map_objects_);
   services_.prefs_documents = &prefs_documents;
+  // The sound system object; the boot starts it.
+  if (!sound_) sound_ = std::make_unique<SoundSystem>(assets);
+  services_.sound = sound_.get();
+  services_.sound_objects = &sound_objects_;
   // A missing pack or "Assets.def" leaves the catalogue empty; loads then
   // fail where a script asks for them.
   assets.SetPackMode(pack_mode);
@@ -138,6 +142,9 @@ bool Engine::Boot(const std::string& class_name, const std::string& arguments) {
   shift_down_ = KeyState(platform::vk::kShift) ? 0x8000 : 0;
   ctrl_down_ = KeyState(platform::vk::kControl) ? 0x8000 : 0;
 
+  // Sound, unless the user settings turn it off.
+  StartSound();
+
   // Machine boot; its result only matters to the debugger.
   vm_->state.collector.SetCollectorSetting(kCollectByAllocations);
   vm_->BootVM(boot_class_name.empty() ? std::nullopt : std::optional<std::string_view>(boot_class_name),
@@ -155,6 +162,7 @@ int64_t Engine::FrameStep() {
   if (virtual_time_) virtual_now_ms_ += tick_length;
   int64_t start = clock();
   frame_start = start;
+  ProduceAudioUntil(start);
 
   // The drawables' per-frame preparation (animation), only once there is a frame.
   if (window_created_) drawables.PrepareAll();
@@ -174,10 +182,10 @@ int64_t Engine::FrameStep() {
   if (debug_controller_) debug_controller_->Frame();
 
   // The drawables' update (movement, fading), then the objects of a map
-  // loaded since the last frame. The queued sounds come here with their
-  // subsystem.
+  // loaded since the last frame, then the sounds the scripts queued.
   drawables.UpdateAll();
   tile_maps.SpawnPendingObjects();
+  if (sound_) sound_->PlayQueuedSounds();
 
   // The frame, when there is a window to show it.
   if (window_created_) RenderAndPresent();
@@ -190,6 +198,8 @@ int64_t Engine::FrameStep() {
   int64_t sleep = 0;
   if (tick_length != 0 && now >= start) sleep = start - now + tick_length;
   last_sleep_time = sleep;
+  // A complete step: the output it produced stays in the audio dump.
+  if (audio_open_) audio_->Commit();
   return sleep;
 }
 
@@ -221,6 +231,7 @@ void Engine::Teardown() {
   // buffer and background.
   sprites.DestroyAll();
   DestroyWindow();
+  ShutDownSound();
   // The debugger: the machine must not keep the controller that goes now.
   if (vm_) vm_->interpreter.debugger = nullptr;
   if (debug_controller_) {
@@ -230,6 +241,48 @@ void Engine::Teardown() {
   }
   // User settings, written back when they changed.
   user_settings.Close();
+}
+
+void Engine::StartSound() {
+  const char* status = "Disabled";
+  if (user_settings.GetInteger("General", "Sound", 1) != 0) {
+    // Read as it always was; nothing is streamed from files, so it changes nothing.
+    user_settings.GetInteger("General", "SoundStreaming", 1);
+    if (!audio_) audio_ = platform::CreateAudioDevice(audio_dump_file_);
+    SoundSystem* sound = sound_.get();
+    // Output that follows the engine's clock waits for long sounds still
+    // being decoded; a sound card's thread never waits.
+    const bool wait_for_decoding = !audio_->RealTime();
+    audio_open_ = sound && audio_->Open([sound, wait_for_decoding](int16_t* stereo, size_t frames) {
+      sound->mixer().Mix(stereo, frames, wait_for_decoding);
+    });
+    if (audio_open_) {
+      audio_clock_start_ = clock();
+      sound->Start();
+      status = "OK";
+    } else {
+      // The game runs on without sound (and without an audio dump).
+      LogColoured(kColourSystem, "SYS: Sound System failed to initialize\n");
+      status = "Failed";
+    }
+  }
+  user_settings.Set("Status", "Sound", status);
+}
+
+void Engine::ProduceAudioUntil(int64_t now) {
+  if (!audio_open_ || now < audio_clock_start_) return;
+  // floor(T × 44100 / 1000) frames after a step at clock time T.
+  const auto elapsed = static_cast<uint64_t>(now - audio_clock_start_);
+  audio_->ProduceUntil(elapsed * platform::kAudioRate / 1000);
+}
+
+void Engine::ShutDownSound() {
+  if (audio_) audio_->Close();
+  audio_open_ = false;
+  audio_.reset();
+  if (sound_) sound_->Stop();
+  sound_.reset();
+  services_.sound = nullptr;
 }
 
 void Engine::RunExitCallback() {

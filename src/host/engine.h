@@ -19,8 +19,11 @@
 #include "host/key_queue.h"
 #include "host/map_script_objects.h"
 #include "natives/native_services.h"
+#include "platform/audio_device.h"
 #include "prefs/prefs_document.h"
 #include "prefs/prefs_table.h"
+#include "sound/sound_objects.h"
+#include "sound/sound_system.h"
 #include "vm/virtual_machine.h"
 
 namespace vorlax {
@@ -51,6 +54,15 @@ class Engine : public EngineCalls, private WindowOwner {
   bool virtual_time() const { return virtual_time_; }
   // Each rendered frame is written as DIR/frame-NNNNNN.png.
   void DumpFramesTo(const std::string& folder) { frame_dump_folder_ = folder; }
+
+  // --- Sound.
+  // The audio output the boot opens (CreateAudioDevice() unless a test
+  // gives one); call before Boot.
+  void UseAudioDevice(std::unique_ptr<platform::AudioDevice> device) { audio_ = std::move(device); }
+  // The mixed output is written to FILE as a WAV file (headless output).
+  void DumpAudioTo(const std::string& file) { audio_dump_file_ = file; }
+  // Exists from initialisation until teardown.
+  SoundSystem* sound() const { return sound_.get(); }
 
   // Boots the game with its boot class and boot arguments; returns true.
   bool Boot(const std::string& boot_class_name, const std::string& boot_arguments);
@@ -191,6 +203,14 @@ class Engine : public EngineCalls, private WindowOwner {
   void OnMaximise() override { EnterFullScreen(); }
   void DrawPerformanceBar();
   void DumpFrame();
+  // Boot's sound step: opens the audio output and starts the sound system
+  // unless the user settings turn sound off; writes the status.
+  void StartSound();
+  // The headless output catches up with the clock (`now`), before the frame
+  // step changes any sound.
+  void ProduceAudioUntil(int64_t now);
+  // Teardown's sound step: the output stops, then the sound system goes.
+  void ShutDownSound();
   void DestroyWindow();
 
   std::unique_ptr<platform::Display> display_;
@@ -211,6 +231,16 @@ class Engine : public EngineCalls, private WindowOwner {
   std::string frame_dump_folder_;
   uint64_t dumped_frames_ = 0;
   bool frame_dump_failed_ = false;
+
+  // Sound. The output is declared after the system it pulls from, so that
+  // it stops first.
+  SoundObjects sound_objects_;
+  std::unique_ptr<SoundSystem> sound_;
+  std::unique_ptr<platform::AudioDevice> audio_;
+  bool audio_open_ = false;
+  std::string audio_dump_file_;
+  // The clock when the output opened: its frame 0.
+  int64_t audio_clock_start_ = 0;
 
   std::unique_ptr<DebugController> debug_controller_;
   std::unique_ptr<ConsoleHost> console_;

@@ -153,6 +153,9 @@ bool Startup::SetUpAutomatedRun() {
   if (std::optional<std::string> folder = GetEnvironmentVariable("VORLAX_FRAME_DUMP")) {
     if (!folder->empty()) engine_.DumpFramesTo(*folder);
   }
+  if (std::optional<std::string> file = GetEnvironmentVariable("VORLAX_AUDIO_DUMP")) {
+    if (!file->empty()) engine_.DumpAudioTo(*file);
+  }
   return true;
 }
 
