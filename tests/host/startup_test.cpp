@@ -187,6 +187,56 @@ TEST_F(EngineRunTest, ABadInputReplayLineStopsStartUp) {
   EXPECT_EQ(run.errors, "Bad input replay line 2: 5 jump 3\n");
 }
 
+// In virtual time frame step k reads the clock at 16 k ms, so the dump
+// holds floor(16 k × 44100 / 1000) frames after it: 1411 after step 2,
+// 2822 after step 4. A script that quits in step 3 ends it after step 2.
+TEST_F(EngineRunTest, TheAudioDumpEndsAtTheLastCompleteFrameStepAlsoWhenAScriptQuits) {
+  folder.Write("Main.zcl", testing::AssembleClassText(R"(
+.class Main
+.static INT32 frame = 0
+.method "boot()V" static script
+next:
+  breakhere
+  push_static frame
+  push_int8 1
+  add_int
+  pop_static frame
+  push_static frame
+  push_int8 3
+  eq_int
+  if_neq next
+  push_int8 0
+  quit
+.end
+)"));
+  auto data_size = [](const std::string& wav) {
+    uint32_t value = 0;
+    for (size_t i = 44; i-- > 40;) value = value << 8 | static_cast<uint8_t>(wav[i]);
+    return value;
+  };
+  struct Case {
+    const char* max_frames;
+    size_t frames;
+  };
+  for (Case c : {Case{"2", 1411}, Case{"10", 1411}}) {
+    std::vector<std::string> environment = Environment(c.max_frames);
+    environment.push_back("VORLAX_VIRTUAL_TIME=1");
+    environment.push_back("VORLAX_AUDIO_DUMP=" + folder / "out.wav");
+    RunResult run = RunEngine(folder, {"-a", "-dc", "-m", "Main"}, environment);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    const std::string wav = folder.Read("out.wav");
+    ASSERT_EQ(wav.size(), 44 + 4 * c.frames) << c.max_frames;
+    EXPECT_EQ(data_size(wav), 4 * c.frames);
+  }
+  // Without a quit, four steps.
+  folder.Write("Main.zcl", testing::AssembleClassText(testing::kQuietMain));
+  std::vector<std::string> environment = Environment("4");
+  environment.push_back("VORLAX_VIRTUAL_TIME=1");
+  environment.push_back("VORLAX_AUDIO_DUMP=" + folder / "out.wav");
+  RunEngine(folder, {"-a", "-dc", "-m", "Main"}, environment);
+  EXPECT_EQ(folder.Read("out.wav").size(), 44u + 4 * 2822);
+}
+
 #endif
 
 }  // namespace
