@@ -6,8 +6,9 @@
 # With a display the game opens its window (arrows, Space, a click, Esc to
 # quit). Without one it runs headless for 300 frames in virtual time with
 # the input of games/sample/demo.replay, shows its text output here and
-# leaves its frames as PNG pictures in build/games/sample/frames/. VORLAX_MAX_FRAMES, when set, ends either run
-# after that many frame steps.
+# leaves its frames as PNG pictures in build/games/sample/frames/ and what it
+# played as build/games/sample/sound.wav. VORLAX_MAX_FRAMES, when set, ends
+# either run after that many frame steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +17,8 @@ cd build/games/sample
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${VORLAX_HEADLESS:-0}" != 1 ]; then
   exec ./Sample -m
 fi
-echo "play: no display here; running the sample headless (frames in build/games/sample/frames/)"
+echo "play: no display here; running the sample headless (frames in build/games/sample/frames/, sound in build/games/sample/sound.wav)"
 rm -rf frames
 VORLAX_HEADLESS=1 VORLAX_VIRTUAL_TIME=1 VORLAX_MAX_FRAMES="${VORLAX_MAX_FRAMES:-300}" \
-  VORLAX_INPUT=../../../games/sample/demo.replay VORLAX_FRAME_DUMP=frames ./Sample -dc -m < /dev/null
+  VORLAX_INPUT=../../../games/sample/demo.replay VORLAX_FRAME_DUMP=frames VORLAX_AUDIO_DUMP=sound.wav \
+  ./Sample -dc -m < /dev/null

@@ -33,7 +33,7 @@ std::optional<std::string> InformationRequest(const std::string& first_word) {
       "\n"
       "Automated runs: VORLAX_HEADLESS=1 (no window, no audio device),\n"
       "VORLAX_MAX_FRAMES=N, VORLAX_FRAME_DUMP=DIR, VORLAX_VIRTUAL_TIME=1,\n"
-      "VORLAX_INPUT=FILE (input replay).\n";
+      "VORLAX_INPUT=FILE (input replay), VORLAX_AUDIO_DUMP=FILE (the mixed sound as a WAV file).\n";
 }
 
 std::optional<std::string> MissingGameText(const CommandLineOptions& options,
