@@ -20,6 +20,8 @@ class SdlAudio final : public AudioDevice {
 
   bool Open(AudioPull pull) override {
     Close();
+    // As for video: SIGINT stays with the console debugger.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     pull_ = std::move(pull);
     SDL_AudioSpec wanted{};
