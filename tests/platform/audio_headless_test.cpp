@@ -3,7 +3,10 @@
 // and keeps only what was committed when it closes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,38 @@ TEST(HeadlessAudio, WithoutADumpItStillPullsInPiecesAndAnUnwritableDumpFailsToOp
 TEST(HeadlessAudio, TheHeadlessSettingsChooseIt) {
   // The test programs run with VORLAX_HEADLESS=1 and the dummy SDL driver.
   EXPECT_STREQ(platform::CreateAudioDevice("")->Name(), "headless");
+}
+
+}  // namespace
+}  // namespace vorlax
+
+namespace vorlax {
+namespace {
+
+// SDL's dummy driver (the test programs set SDL_AUDIODRIVER=dummy) plays
+// nothing but calls back from its own thread as a device would.
+TEST(SdlAudio, TheDeviceThreadPullsStereoFramesUntilClosed) {
+  auto audio = platform::CreateSdlAudio();
+  EXPECT_STREQ(audio->Name(), "sdl");
+  EXPECT_TRUE(audio->RealTime());
+  std::atomic<size_t> pulled{0};
+  std::atomic<bool> closed{false};
+  std::atomic<bool> pulled_after_close{false};
+  if (!audio->Open([&](int16_t* out, size_t frames) {
+        if (closed) pulled_after_close = true;
+        for (size_t i = 0; i < frames * 2; ++i) out[i] = 0;
+        pulled += frames;
+      })) {
+    GTEST_SKIP() << "SDL has no audio driver here";
+  }
+  for (int i = 0; i < 500 && pulled == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  audio->Close();
+  closed = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GT(pulled.load(), 0u);
+  EXPECT_FALSE(pulled_after_close);
+  audio->ProduceUntil(1000000);  // means nothing to a device
+  audio->Close();
 }
 
 }  // namespace
