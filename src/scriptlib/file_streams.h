@@ -19,9 +19,8 @@
 
 namespace vorlax {
 
-// What readBlock makes: the kind is also the array's element type code.
-enum class BlockKind : int32_t { kBytes = 1, kInts = 2, kChars = 4 };
-
+// What readBlock reads. Kind 1 makes a BYTE array, 2 an INT32 array and 4
+// a CHAR array.
 struct BlockRead {
   enum class Status {
     kNoStream,  // the handle names no stream
