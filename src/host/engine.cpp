@@ -66,6 +66,7 @@ void Engine::Initialise() {
   services_.user_settings = &user_settings;
   tile_maps.set_script_objects(&map_objects_);
   services_.prefs_documents = &prefs_documents;
+  services_.file_streams = &file_streams;
   // A missing pack or "Assets.def" leaves the catalogue empty; loads then
   // fail where a script asks for them.
   assets.SetPackMode(pack_mode);
@@ -217,6 +218,8 @@ void Engine::Teardown() {
   if (vm_) vm_->ShutdownVM();
   // The scripts' documents, written back when they changed.
   prefs_documents.DeleteAll();
+  // The scripts' files close; asset streams give back their uses.
+  file_streams.CloseAll();
   // The sprites leave the drawable list, then the window goes with its back
   // buffer and background.
   sprites.DestroyAll();

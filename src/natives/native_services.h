@@ -15,6 +15,7 @@ class SpriteStage;
 class TileMapStage;
 class PrefsTable;
 class PrefsDocument;
+class FileStreams;
 
 // The mouse state scripts read: taken at the last input poll.
 struct MouseState {
@@ -108,6 +109,8 @@ struct NativeServices {
   PrefsTable* prefs_documents = nullptr;
   // The engine's user settings, which readPref and writePref use without a file.
   PrefsDocument* user_settings = nullptr;
+  // The scripts' open files and streams.
+  FileStreams* file_streams = nullptr;
   LibraryState library;
 };
 
