@@ -30,7 +30,6 @@ int64_t FloorDivide(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0
 // What copying a run of whole opaque tiles of one row needs.
 struct OpaqueRun {
   const TileCell* cells;  // the row's
-  const TilePictures* pictures;
   int32_t tile_width;
   int32_t tile_height;
   ptrdiff_t pitch;  // the target's
@@ -58,47 +57,33 @@ struct CopyRowVectors {
 #endif
 
 // Copies the tiles of columns `column`..`last`, the first one's top-left
-// pixel at `out`, for as long as each cell shows a resolved opaque picture of
-// exactly the tile size, and returns the first column it left alone. Such
-// tiles never overlap, so each is copied row by row, which is what the
-// general blit would do for it. Two neighbours are copied together, so that
-// each target line gets one longer stretch of stores. kRows fixes the tile
-// height (0: taken from the run), so that square tiles need no count.
+// pixel at `out`, for as long as each cell has whole opaque rows to copy
+// from, and returns the first column it left alone. Such tiles never
+// overlap, so each is copied row by row, which is what the general blit
+// would do for it. Two neighbours are copied together, so that each target
+// line gets one longer stretch of stores. kRows fixes the tile height (0:
+// taken from the run), so that square tiles need no count.
 template <class Row, int32_t kRows>
 [[gnu::always_inline]] inline int64_t CopyOpaqueTiles(const OpaqueRun& run, int64_t column, int64_t last,
                                                       uint8_t* out) {
   const TileCell* cells = run.cells;
-  const TilePictures& pictures = *run.pictures;
-  const int32_t width = run.tile_width;
   const int32_t height = kRows ? kRows : run.tile_height;
   const ptrdiff_t pitch = run.pitch;
-  const size_t row_bytes = size_t(width) * 2;
-  // The opaque rows of the column's picture, or null when it needs the blit.
-  auto rows_of = [&](int64_t at) -> const TileImage* {
-    const int32_t entry = cells[at].picture;
-    if (entry < 0) return nullptr;
-    const TileImage& image = pictures.Image(entry);
-    if (!image.opaque_rows || image.width != width || image.height != height) return nullptr;
-    return &image;
-  };
+  const size_t row_bytes = size_t(run.tile_width) * 2;
   while (column <= last) {
-    const TileImage* first = rows_of(column);
-    if (!first) break;
-    const TileImage* second = column < last ? rows_of(column + 1) : nullptr;
-    const uint8_t* in = first->opaque_rows;
-    const size_t in_pitch = first->opaque_pitch;
+    const uint8_t* in = cells[column].rows;
+    if (!in) break;
+    const uint8_t* next = column < last ? cells[column + 1].rows : nullptr;
     uint8_t* line = out;
-    if (second) {
-      const uint8_t* next = second->opaque_rows;
-      const size_t next_pitch = second->opaque_pitch;
-      for (int32_t y = 0; y < height; ++y, line += pitch, in += in_pitch, next += next_pitch) {
+    if (next) {
+      for (int32_t y = 0; y < height; ++y, line += pitch, in += row_bytes, next += row_bytes) {
         Row::Copy(line, in, row_bytes);
         Row::Copy(line + row_bytes, next, row_bytes);
       }
       column += 2;
       out += 2 * row_bytes;
     } else {
-      for (int32_t y = 0; y < height; ++y, line += pitch, in += in_pitch) Row::Copy(line, in, row_bytes);
+      for (int32_t y = 0; y < height; ++y, line += pitch, in += row_bytes) Row::Copy(line, in, row_bytes);
       column += 1;
       out += row_bytes;
     }
@@ -188,7 +173,7 @@ void TileLayer::BlitTiles(Surface& target, TileCell* cells, int64_t first, int64
 // of picture) goes through the general blit.
 void TileLayer::CopyTiles(Surface& target, TileCell* cells, int64_t first, int64_t last, int64_t ox, int32_t top) {
   const CopyRun copy = CopyFor(tile_width_, tile_height_);
-  const OpaqueRun run{cells, &pictures_, tile_width_, tile_height_, target.pitch};
+  const OpaqueRun run{cells, tile_width_, tile_height_, target.pitch};
   uint8_t* line = target.pixels + ptrdiff_t{top} * target.pitch;
   for (int64_t column = first;; ++column) {
     column = copy(run, column, last, line + (ox + column * tile_width_) * 2);
@@ -199,7 +184,15 @@ void TileLayer::CopyTiles(Surface& target, TileCell* cells, int64_t first, int64
 
 void TileLayer::BlitTile(Surface& target, TileCell& cell, int32_t left, int32_t top) {
   if (cell.asset == 0) return;
-  if (cell.picture == TileCell::kUnresolved) cell.picture = pictures_.Resolve(cell.asset);
+  if (cell.picture == TileCell::kUnresolved) {
+    cell.picture = pictures_.Resolve(cell.asset);
+    if (cell.picture < 0) return;
+    const TileImage& image = pictures_.Image(cell.picture);
+    if (image.opaque_rows && image.width == tile_width_ && image.height == tile_height_ &&
+        image.opaque_pitch == size_t(tile_width_) * 2) {
+      cell.rows = image.opaque_rows;
+    }
+  }
   if (cell.picture < 0) return;
   const Surface& picture = *pictures_.Image(cell.picture).picture;
   if (picture.IsPacked()) BlitPacked(target, left, top, nullptr, picture, BlitParams{});
@@ -209,6 +202,7 @@ void TileLayer::ReleasePictures() {
   for (TileCell& cell : cells_) {
     if (cell.picture >= 0) pictures_.Release(cell.picture);
     if (cell.picture != TileCell::kUnresolved) cell.picture = TileCell::kUnresolved;
+    cell.rows = nullptr;
   }
 }
 

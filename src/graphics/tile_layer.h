@@ -19,6 +19,10 @@ struct TileCell {
   // The TilePictures entry, kUnresolved, or TilePictures::kMissing for a
   // tile asset that could not be had (not looked up again).
   int32_t picture = kUnresolved;
+  // Set on resolving when the picture is opaque, exactly the layer's tile
+  // size and stored with unpadded rows: the rows a whole tile is copied from
+  // without looking the picture up again. Null otherwise.
+  const uint8_t* rows = nullptr;
 };
 
 class TileLayer : public Drawable {

@@ -371,8 +371,8 @@ TEST_P(TileLayerMixedRows, MatchesAPaintingPixelByPixel) {
 }
 
 // Tiles 16 and 32 pixels wide are copied with rows of a fixed size, square
-// ones with a fixed height too; 24 and 5 by the general copy, 5 from rows
-// that the picture pads to 12 bytes.
+// ones with a fixed height too, 24 by the general copy; 5, whose picture
+// pads its rows to 12 bytes, always through the blit.
 INSTANTIATE_TEST_SUITE_P(TileSizes, TileLayerMixedRows,
                          ::testing::Values(MixedCase{16, 16, 5, false}, MixedCase{32, 32, 0, true},
                                            MixedCase{24, 24, 3, false}, MixedCase{16, 12, 2, true},
