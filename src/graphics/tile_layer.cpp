@@ -62,7 +62,7 @@ struct CopyRowVectors {
 // overlap, so each is copied row by row, which is what the general blit
 // would do for it. Two neighbours are copied together, so that each target
 // line gets one longer stretch of stores. kRows fixes the tile height (0:
-// taken from the run), so that square tiles need no count.
+// taken from the run), so that square tiles loop a known number of times.
 template <class Row, int32_t kRows>
 [[gnu::always_inline]] inline int64_t CopyOpaqueTiles(const OpaqueRun& run, int64_t column, int64_t last,
                                                       uint8_t* out) {
