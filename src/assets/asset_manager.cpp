@@ -156,35 +156,24 @@ std::unique_ptr<LoadedAsset> AssetManager::LoadLoose(const AssetEntry& entry) {
 std::unique_ptr<LoadedAsset> AssetManager::LoadFromPack(const AssetEntry& entry) {
   if (!pack_reader_.IsOpen() || !EqualsIgnoringCase(pack_reader_file_, entry.pack_file)) {
     pack_reader_file_.clear();
-    pack_map_file_.clear();
     if (!pack_reader_.Open("", entry.pack_file.c_str(), kModeRead)) return nullptr;
     pack_reader_file_ = entry.pack_file;
-  }
-  // Mapped once per pack the reader opens (a scan may have opened it);
-  // without a mapping the payloads are read.
-  if (pack_map_file_ != pack_reader_file_) {
-    pack_map_file_ = pack_reader_file_;
-    pack_map_.Open(pack_reader_.FullName());
   }
   // A size reaching past the end is a damaged or cut pack: fail before
   // allocating what the file cannot hold.
   if (entry.offset < 0 || static_cast<int64_t>(entry.size) > pack_reader_.Size() - entry.offset) return nullptr;
+  pack_reader_.Seek(entry.offset, SeekOrigin::kStart);
 
   std::unique_ptr<uint8_t[]> data = Allocate(entry.size);
   if (!data) return nullptr;
   Indicate(true);
   const SubstitutionTable& table = entry.table ? *entry.table : *table_;
-  if (pack_map_.IsOpen() && static_cast<int64_t>(entry.size) <= pack_map_.size() - entry.offset) {
-    descrambler_.Run(&table, pack_map_.data() + entry.offset, data.get(), entry.size);
-  } else {
-    pack_reader_.Seek(entry.offset, SeekOrigin::kStart);
-    if (!ReadDescrambled(pack_reader_, data.get(), entry.size, &table)) {
-      // Start from a fresh open next time rather than trust the reader's state.
-      pack_reader_.Close();
-      pack_reader_file_.clear();
-      Indicate(false);
-      return nullptr;
-    }
+  if (!ReadDescrambled(pack_reader_, data.get(), entry.size, &table)) {
+    // Start from a fresh open next time rather than trust the reader's state.
+    pack_reader_.Close();
+    pack_reader_file_.clear();
+    Indicate(false);
+    return nullptr;
   }
   std::unique_ptr<LoadedAsset> asset = NewAsset(entry, std::move(data), entry.size);
   SimulateLoadSpeed(entry.size);

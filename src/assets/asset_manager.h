@@ -13,8 +13,6 @@
 
 #include "assets/asset_catalogue.h"
 #include "assets/loaded_asset.h"
-#include "assets/split_descrambler.h"
-#include "platform/mapped_file.h"
 #include "assets/substitution_table.h"
 #include "platform/file_stream.h"
 #include "platform/threads.h"
@@ -133,11 +131,6 @@ class AssetManager {
   std::shared_ptr<const SubstitutionTable> table_;
   FileStream pack_reader_;
   std::string pack_reader_file_;  // the pack the reader has open, empty when none
-  // The same pack mapped, when the system allows: payloads are descrambled
-  // straight from the file cache's pages, on two cores when large.
-  platform::MappedFile pack_map_;
-  std::string pack_map_file_;  // the pack pack_map_ was made for (open or not)
-  SplitDescrambler descrambler_;
 
   std::vector<std::unique_ptr<LoadedAsset>> loaded_;
   size_t next_loaded_ = 0;  // cursor of NextLoadedAsset

@@ -236,10 +236,6 @@ void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) { Ma
 
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.forward, data, data, size); }
 
-void DescrambleCopy(const SubstitutionTable& table, const uint8_t* from, uint8_t* to, size_t size) {
-  MapBytes(table.inverse, from, to, size);
-}
-
 bool ReadDescrambled(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable* table) {
   if (!table) return size == 0 || stream.Read(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
   // The file is read into a block that stays in the cache and descrambled

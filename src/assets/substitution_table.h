@@ -64,8 +64,6 @@ bool ParseDescramblePath(const std::string& name, DescramblePath& path);
 // data[i] = inverse[data[i]] for every byte; and the writer's direction.
 void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size);
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size);
-// to[i] = inverse[from[i]]; from and to may be the same block.
-void DescrambleCopy(const SubstitutionTable& table, const uint8_t* from, uint8_t* to, size_t size);
 
 // Reads size bytes from the stream into data, descrambling each block while
 // it is still in the cache (a second pass over a large payload would fetch

@@ -19,6 +19,10 @@ struct TileCell {
   // The TilePictures entry, kUnresolved, or TilePictures::kMissing for a
   // tile asset that could not be had (not looked up again).
   int32_t picture = kUnresolved;
+  // Set on resolving when the picture is opaque, exactly the layer's tile
+  // size and stored with unpadded rows: the rows a whole tile is copied from
+  // without looking the picture up again. Null otherwise.
+  const uint8_t* rows = nullptr;
 };
 
 class TileLayer : public Drawable {
@@ -52,12 +56,14 @@ class TileLayer : public Drawable {
   bool hidden = false;
 
  private:
-  // Columns drawn together: the run a target line is filled from at once.
-  static constexpr int32_t kChunk = 64;
-
-  // Columns first..last (none when first > last) of one row, in order.
-  void DrawColumns(Surface& target, bool plain, int64_t row, int64_t first, int64_t last, int64_t ox, int32_t top);
-  void DrawChunk(Surface& target, bool plain, int64_t row, int64_t first, int64_t last, int64_t ox, int32_t top);
+  // Columns first..last (none when first > last) of one row, each through
+  // the general blit.
+  void BlitTiles(Surface& target, TileCell* cells, int64_t first, int64_t last, int64_t ox, int32_t top);
+  // The same for columns wholly inside a plain target, copying the opaque
+  // tiles of the layer's size directly.
+  void CopyTiles(Surface& target, TileCell* cells, int64_t first, int64_t last, int64_t ox, int32_t top);
+  // Resolves the cell's picture if it was never looked up, then blits it.
+  void BlitTile(Surface& target, TileCell& cell, int32_t left, int32_t top);
 
   int32_t columns_;
   int32_t rows_;

@@ -70,6 +70,7 @@ void Engine::Initialise() {
   if (!sound_) sound_ = std::make_unique<SoundSystem>(assets);
   services_.sound = sound_.get();
   services_.sound_objects = &sound_objects_;
+  services_.file_streams = &file_streams;
   // A missing pack or "Assets.def" leaves the catalogue empty; loads then
   // fail where a script asks for them.
   assets.SetPackMode(pack_mode);
@@ -220,13 +221,15 @@ void Engine::Teardown() {
   shutting_down = true;
   Messages::Instance().shutting_down = true;
   // The tile map goes without its objects' onDelete calls, the script's exit
-  // callback runs, then the script machine goes (the sound arrives with its
-  // subsystem).
+  // callback runs, then the script machine goes; the sound goes after the
+  // window.
   tile_maps.Release();
   RunExitCallback();
   if (vm_) vm_->ShutdownVM();
   // The scripts' documents, written back when they changed.
   prefs_documents.DeleteAll();
+  // The scripts' files close; asset streams give back their uses.
+  file_streams.CloseAll();
   // The sprites leave the drawable list, then the window goes with its back
   // buffer and background.
   sprites.DestroyAll();

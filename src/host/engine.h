@@ -22,6 +22,7 @@
 #include "platform/audio_device.h"
 #include "prefs/prefs_document.h"
 #include "prefs/prefs_table.h"
+#include "scriptlib/file_streams.h"
 #include "sound/sound_objects.h"
 #include "sound/sound_system.h"
 #include "vm/virtual_machine.h"
@@ -180,6 +181,9 @@ class Engine : public EngineCalls, private WindowOwner {
 
   // The game's assets: catalogue, cache and preloads.
   AssetManager assets;
+  // The scripts' open files and streams; after the assets, whose uses its
+  // asset streams give back when they close.
+  FileStreams file_streams;
 
   // The sprites; declared after the drawable list and the assets they use.
   SpriteStage sprites{drawables, assets};

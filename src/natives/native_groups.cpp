@@ -11,7 +11,7 @@ constexpr SyscallId kTileMapEmpty[] = {180002, 180003, 180004, 180005, 180006};
 // Name, first id, empty ids, call table. A group gains its call table when
 // its file in natives/ is written.
 constexpr NativeGroup kGroups[] = {
-    {"files", 20000, {}, nullptr},
+    {"files", 20000, {}, FileCalls},
     {"system and INI preferences", 60000, kSystemEmpty, SystemCalls},
     {"user debug output", 120000, kUserDebugEmpty, nullptr},
     {"strings", 140000, {}, StringCalls},

@@ -47,6 +47,7 @@ NativeCallTable MathCalls();     // natives/math_calls.cpp
 NativeCallTable TileMapCalls();  // natives/tile_map_calls.cpp
 NativeCallTable AssetCalls();    // natives/asset_calls.cpp
 NativeCallTable SoundCalls();    // natives/sound_calls.cpp
+NativeCallTable FileCalls();     // natives/file_calls.cpp
 
 // The thirteen groups in their registration order.
 std::span<const NativeGroup> NativeGroups();

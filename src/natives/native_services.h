@@ -17,6 +17,7 @@ class PrefsTable;
 class PrefsDocument;
 class SoundSystem;
 class SoundObjects;
+class FileStreams;
 
 // The mouse state scripts read: taken at the last input poll.
 struct MouseState {
@@ -113,6 +114,8 @@ struct NativeServices {
   // The engine's sound system and the scripts' sound objects (group 80000).
   SoundSystem* sound = nullptr;
   SoundObjects* sound_objects = nullptr;
+  // The scripts' open files and streams.
+  FileStreams* file_streams = nullptr;
   LibraryState library;
 };
 

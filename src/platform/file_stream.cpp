@@ -237,7 +237,9 @@ int64_t FileStream::Seek(int64_t distance, SeekOrigin origin) {
         target = distance;
         break;
       case SeekOrigin::kEnd:
-        overflow = __builtin_sub_overflow(last_index_, distance, &target);
+        // From the end a memory stream must land on its data or just after
+        // its last byte: the distance counts back from the last index.
+        overflow = __builtin_sub_overflow(last_index_, distance, &target) || target > last_index_ + 1;
         break;
       case SeekOrigin::kCurrent:
         overflow = __builtin_add_overflow(position_, distance, &target);

@@ -73,8 +73,9 @@ class FileStream {
   // origin is unknown. From the end, a disk file goes to size + distance and
   // a memory stream to last index - distance. A successful seek clears the
   // failed flag of an open stream, so a stream read to its end can be
-  // rewound and read again. A memory stream may be placed past its end;
-  // reads there give nothing.
+  // rewound and read again. A memory stream may be placed past its end
+  // from the start or the current position (reads there give nothing), but
+  // from the end only on its data or just after its last byte.
   int64_t Seek(int64_t distance, SeekOrigin origin);
   void Rewind();
   // Disk: at the size. Memory: at the last index.

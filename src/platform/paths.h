@@ -102,8 +102,9 @@ bool FindDriveByVolume(const std::string& label, int kind, const std::string& va
 // c_str() adds the second NUL that ends the list. Without an extension the
 // open dialog offers "All Files" with "*.*" and the save dialog nothing ("").
 std::string DialogFilter(const std::string& extension, bool open_dialog);
-// There is no native file dialog on POSIX: both give nullopt, as a cancelled
-// dialog does.
+// The chosen path, or nullopt when cancelled. POSIX has no native file
+// dialog: zenity or kdialog is run when a display exists; without a display
+// or either program both give nullopt, as a cancelled dialog does.
 std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& extension, bool allow_many);
 std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& extension);
 

@@ -7,12 +7,15 @@
 
 #include "graphics/blit.h"
 #include "graphics/plain_canvas.h"
+#include "graphics/pixel_format.h"
 #include "graphics/sprite_stage.h"
 #include "graphics/tile_test_assets.h"
+#include "support/temp_folder.h"
 
 namespace vorlax {
 namespace {
 
+using testing::ErrorSink;
 using testing::kBlue565;
 using testing::kGreen565;
 using testing::kRed565;
@@ -241,6 +244,144 @@ TEST_F(TileLayerTest, ATileAndASpriteShareAPngAsset) {
   layer.ReleasePictures();
   EXPECT_EQ(assets_.UseCount(3), 0);
 }
+
+// A tile picture known pixel by pixel, so that a drawing can be worked out
+// without the decoder or the blitters.
+struct KnownTile {
+  int id;
+  int width;
+  int height;
+  bool holes;  // every third pixel transparent: the alpha encoding
+
+  bool Shows(int x, int y) const { return !holes || (x + y) % 3 != 0; }
+  uint32_t Rgb(int x, int y) const {
+    return uint32_t((x * 8 + id * 40) & 0xFF) << 16 | uint32_t((y * 4 + id * 24) & 0xFF) << 8 |
+           uint32_t(id * 50 & 0xFF);
+  }
+  std::vector<uint8_t> Png() const {
+    testing::TestPng png;
+    png.width = uint32_t(width);
+    png.height = uint32_t(height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t rgb = Rgb(x, y);
+        png.samples.insert(png.samples.end(), {uint16_t(rgb >> 16), uint16_t(rgb >> 8 & 0xFF), uint16_t(rgb & 0xFF),
+                                               uint16_t(Shows(x, y) ? 255 : 0)});
+      }
+    }
+    return testing::EncodeTestPng(png);
+  }
+};
+
+// The tiles as PNG assets of an asset manager, with a sink for reports.
+struct KnownTileAssets {
+  explicit KnownTileAssets(const std::vector<KnownTile>& tiles) {
+    Messages::Instance().Reset();
+    Messages::Instance().sink = &sink;
+    std::string definitions;
+    for (const KnownTile& tile : tiles) {
+      const std::vector<uint8_t> png = tile.Png();
+      const std::string name = "tile" + std::to_string(tile.id) + ".png";
+      folder.Write(name, std::string(png.begin(), png.end()));
+      definitions += "#define T" + std::to_string(tile.id) + " (SAssetID)(" + std::to_string(tile.id) +
+                     ") // LUMP_PNG " + (folder / name) + "\n";
+    }
+    folder.Write("Assets.def", definitions);
+    manager.SetPackMode(false);
+    loaded = manager.LoadDefinitions(folder / "Assets.def") == 0;
+  }
+  ~KnownTileAssets() { Messages::Instance().Reset(); }
+
+  ErrorSink sink;
+  testing::TempFolder folder;
+  AssetManager manager;
+  bool loaded = false;
+};
+
+struct MixedCase {
+  int tile_width;
+  int tile_height;
+  int padding;  // pixels past each target row
+  bool bottom_up;
+};
+
+class TileLayerMixedRows : public ::testing::TestWithParam<MixedCase> {};
+
+// Rows mixing opaque tiles of the tile size with empty cells, pictures with
+// transparent pixels, a larger one that spills onto the tiles drawn after it
+// and a smaller one, cut on all four target edges. Whatever
+// way each tile takes, the frame is the tiles painted one by one, pixel by
+// pixel, left to right and top to bottom; drawing again with every cell
+// resolved must give the same frame.
+TEST_P(TileLayerMixedRows, MatchesAPaintingPixelByPixel) {
+  const MixedCase c = GetParam();
+  const int tw = c.tile_width;
+  const int th = c.tile_height;
+  const std::vector<KnownTile> tiles = {
+      {1, tw, th, false}, {2, tw, th, false}, {3, tw, th, true}, {4, tw + 3, th + 2, false}, {5, tw - 3, th - 1, false}};
+  KnownTileAssets assets(tiles);
+  ASSERT_TRUE(assets.loaded);
+  TilePictures pictures(assets.manager);
+
+  // Column 7 and row 4 lie past the target and name assets that do not exist.
+  const std::vector<std::vector<int32_t>> grid = {
+      {1, 2, 3, 1, 4, 2, 1, 91},
+      {2, 1, 1, 4, 1, 3, 2, 91},
+      {1, 3, 2, 0, 1, 2, 5, 91},
+      {5, 1, 2, 1, 1, 0, 2, 91},
+      {92, 92, 92, 92, 92, 92, 92, 92},
+  };
+  std::vector<int32_t> ids;
+  for (const auto& row : grid) ids.insert(ids.end(), row.begin(), row.end());
+  TileLayer layer(8, 5, tw, th, false, ids, pictures);
+  // Columns 0 and 6 and rows 0 and 3 are cut by the target's edges.
+  const int ox = -(tw / 3 + 1);
+  const int oy = -(th / 4 + 1);
+  const int width = 6 * tw + ox + tw / 2;
+  const int height = 3 * th + oy + th / 2;
+  layer.x = float(ox);
+  layer.y = float(oy);
+
+  PlainCanvas expected(width, height, kFill);
+  for (int row = 0; row <= 3; ++row) {
+    for (int column = 0; column <= 6; ++column) {
+      const int id = grid[size_t(row)][size_t(column)];
+      if (id == 0) continue;
+      const KnownTile& tile = tiles[size_t(id - 1)];
+      for (int y = 0; y < tile.height; ++y) {
+        for (int x = 0; x < tile.width; ++x) {
+          const int at_x = ox + column * tw + x;
+          const int at_y = oy + row * th + y;
+          if (at_x < 0 || at_x >= width || at_y < 0 || at_y >= height || !tile.Shows(x, y)) continue;
+          expected.Set(at_x, at_y, RgbTo565(tile.Rgb(x, y)));
+        }
+      }
+    }
+  }
+
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE("draw " + std::to_string(pass));
+    PlainCanvas canvas(width, height, kFill, width + c.padding, c.bottom_up);
+    layer.Draw(canvas.surface);
+    EXPECT_EQ(canvas.Pixels(), expected.Pixels());
+    EXPECT_EQ(canvas.Padding(), std::vector<Rgb565>(size_t(c.padding * height), kFill));
+  }
+  EXPECT_TRUE(assets.sink.errors.empty());
+  EXPECT_EQ(pictures.size(), 5u);
+}
+
+// Tiles 16 and 32 pixels wide are copied with rows of a fixed size, square
+// ones with a fixed height too, 24 by the general copy; 5, whose picture
+// pads its rows to 12 bytes, always through the blit.
+INSTANTIATE_TEST_SUITE_P(TileSizes, TileLayerMixedRows,
+                         ::testing::Values(MixedCase{16, 16, 5, false}, MixedCase{32, 32, 0, true},
+                                           MixedCase{24, 24, 3, false}, MixedCase{16, 12, 2, true},
+                                           MixedCase{32, 8, 0, false}, MixedCase{5, 7, 1, false}),
+                         [](const ::testing::TestParamInfo<MixedCase>& info) {
+                           const MixedCase& c = info.param;
+                           return std::to_string(c.tile_width) + "x" + std::to_string(c.tile_height) + "_padding" +
+                                  std::to_string(c.padding) + (c.bottom_up ? "_bottom_up" : "");
+                         });
 
 }  // namespace
 }  // namespace vorlax

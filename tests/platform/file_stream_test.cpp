@@ -187,8 +187,14 @@ TEST(FileStreamMemory, NeverReadsOutsideItsBlock) {
     EXPECT_EQ(stream.Read(out, 16), 0);
     EXPECT_EQ(stream.ReadLine(), nullptr);
   }
-  EXPECT_EQ(stream.Seek(-3, SeekOrigin::kEnd), 6);  // past the end, from the last index
+  // From the end the position stays on the data or just after it.
+  EXPECT_EQ(stream.Seek(-1, SeekOrigin::kEnd), 4);
   EXPECT_EQ(stream.Read(out, 16), 0);
+  EXPECT_EQ(stream.Seek(1, SeekOrigin::kStart), 1);
+  EXPECT_EQ(stream.Seek(-3, SeekOrigin::kEnd), -1);
+  EXPECT_EQ(stream.Seek(4, SeekOrigin::kEnd), -1);
+  EXPECT_EQ(stream.Tell(), 1) << "a refused seek leaves the position";
+  EXPECT_EQ(stream.Seek(3, SeekOrigin::kEnd), 0);
   EXPECT_EQ(stream.Seek(INT64_MIN, SeekOrigin::kEnd), -1);
   EXPECT_EQ(stream.Seek(2, SeekOrigin::kStart), 2);
   EXPECT_EQ(stream.Read(out, 16), 2);

@@ -197,7 +197,7 @@ TEST(ProcessDeathTest, ExitProcessFlushesAndEndsWithTheCode) {
       ::testing::ExitedWithCode(3), "last words");
 }
 
-TEST(Dialogs, HaveNoNativeDialogHereAndAnswerAsCancelled) {
+TEST(Dialogs, WithoutADisplayTheyAnswerAsCancelled) {
   EXPECT_EQ(ChooseOpenFile("Open", "png", false), std::nullopt);
   EXPECT_EQ(ChooseSaveFile("Save", "png"), std::nullopt);
 }

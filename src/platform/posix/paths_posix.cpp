@@ -250,10 +250,6 @@ std::vector<std::string> ListFolder(const std::string& pattern, int kind, bool w
   return names;
 }
 
-std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&, bool) { return std::nullopt; }
-
-std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&) { return std::nullopt; }
-
 uint32_t PhysicalMemoryUnits() {
   uint64_t units = PhysicalMemoryBytes() / 1046512;
   return units > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(units);
