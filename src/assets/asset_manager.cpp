@@ -168,7 +168,7 @@ std::unique_ptr<LoadedAsset> AssetManager::LoadFromPack(const AssetEntry& entry)
   if (!data) return nullptr;
   Indicate(true);
   const SubstitutionTable& table = entry.table ? *entry.table : *table_;
-  if (!ReadDescrambled(pack_reader_, data.get(), entry.size, &table)) {
+  if (!ReadDescrambled(pack_reader_, data.get(), entry.size, &table, &payload_helper_)) {
     // Start from a fresh open next time rather than trust the reader's state.
     pack_reader_.Close();
     pack_reader_file_.clear();

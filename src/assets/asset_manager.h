@@ -13,6 +13,7 @@
 
 #include "assets/asset_catalogue.h"
 #include "assets/loaded_asset.h"
+#include "assets/payload_reader.h"
 #include "assets/substitution_table.h"
 #include "platform/file_stream.h"
 #include "platform/threads.h"
@@ -131,6 +132,8 @@ class AssetManager {
   std::shared_ptr<const SubstitutionTable> table_;
   FileStream pack_reader_;
   std::string pack_reader_file_;  // the pack the reader has open, empty when none
+  // Takes half of each large payload, from loads and preloads alike.
+  PayloadReadHelper payload_helper_;
 
   std::vector<std::unique_ptr<LoadedAsset>> loaded_;
   size_t next_loaded_ = 0;  // cursor of NextLoadedAsset

@@ -18,7 +18,7 @@ void AssetManager::RunPreload(AssetManager* manager, PreloadWork* raw_work) {
   std::unique_ptr<PreloadWork> work(raw_work);
   if (manager->preload_hook) manager->preload_hook(work->id);
 
-  bool complete = ReadDescrambled(work->reader, work->buffer, work->size, work->table.get());
+  bool complete = ReadDescrambled(work->reader, work->buffer, work->size, work->table.get(), &manager->payload_helper_);
   work->asset->state.store(complete ? AssetState::kReady : AssetState::kFailed, std::memory_order_release);
 
   if (complete && manager->load_logging()) {

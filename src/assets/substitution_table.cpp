@@ -1,6 +1,7 @@
 #include "assets/substitution_table.h"
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 // The vector paths need GCC's or clang's target attributes and processor
@@ -14,7 +15,6 @@
 
 #include "platform/clock.h"
 #include "text/text_compare.h"
-#include "platform/file_stream.h"
 
 namespace vorlax {
 
@@ -60,6 +60,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapBytesVbmi(const u
   MapBytesScalar(map, from + i, to + i, size - i);
 }
 
+// Eight bytes through the table with one load and one store, for the vector
+// loop below to run beside it.
+inline void MapEightBytes(const uint8_t* map, const uint8_t* from, uint8_t* to) {
+  uint64_t in;
+  std::memcpy(&in, from, 8);
+  uint64_t out = 0;
+#pragma GCC unroll 8
+  for (int shift = 0; shift < 64; shift += 8) out |= static_cast<uint64_t>(map[(in >> shift) & 0xFF]) << shift;
+  std::memcpy(to, &out, 8);
+}
+
 // A byte shuffle looks up 16 entries and gives 0 where the index byte has its
 // top bit set, so the table takes sixteen shuffles, one per slice of 16
 // entries. For slice k of the lower half the index is x - 16k, saturating as
@@ -69,6 +80,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapBytesVbmi(const u
 // 0..7 xor to map[x] for x < 128 (slices above x's give 0, those up to it
 // cancel down to x's own) and to 0 otherwise. Slices 8..15 do the same with
 // the top bit of x flipped, and the two halves' answers are xored.
+//
+// The shuffles keep the vector units busy while the load units and integer
+// units stand idle, so each step also maps eight bytes one by one through
+// the table in memory: a fifth more bytes a step for the same time.
 __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint8_t* from, uint8_t* to,
                                                   size_t size) {
   __m256i slices[16];
@@ -80,8 +95,9 @@ __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint
   }
   const __m256i step = _mm256_set1_epi8(16);
   const __m256i top_bit = _mm256_set1_epi8(-128);
+  constexpr size_t kStep = 32 + 8;
   size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
+  for (; i + kStep <= size; i += kStep) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
     __m256i low = x;
     __m256i high = _mm256_xor_si256(x, top_bit);
@@ -95,6 +111,7 @@ __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint
           result, _mm256_xor_si256(_mm256_shuffle_epi8(slices[k], low), _mm256_shuffle_epi8(slices[k + 8], high)));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), result);
+    MapEightBytes(map, from + i + 32, to + i + 32);
   }
   MapBytesScalar(map, from + i, to + i, size - i);
 }
@@ -236,23 +253,8 @@ void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) { Ma
 
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.forward, data, data, size); }
 
-bool ReadDescrambled(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable* table) {
-  if (!table) return size == 0 || stream.Read(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
-  // The file is read into a block that stays in the cache and descrambled
-  // from there into the asset: the asset's fresh memory is written once,
-  // instead of being written by the read and then read and written again by
-  // the descrambling (a large copy may bypass the cache on its way). Each
-  // block is a system call; at 16 KB their cost showed in the pack benchmark,
-  // 64 KB still fits the second-level cache.
-  constexpr size_t kBlock = 64 * 1024;
-  uint8_t staging[kBlock];
-  for (size_t done = 0; done < size;) {
-    size_t n = size - done < kBlock ? size - done : kBlock;
-    if (stream.Read(staging, static_cast<int64_t>(n)) != static_cast<int64_t>(n)) return false;
-    MapBytes(table->inverse, staging, data + done, n);
-    done += n;
-  }
-  return true;
+void DescrambleInto(const SubstitutionTable& table, const uint8_t* from, uint8_t* to, size_t size) {
+  MapBytes(table.inverse, from, to, size);
 }
 
 }  // namespace vorlax

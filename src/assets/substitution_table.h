@@ -9,8 +9,6 @@
 
 namespace vorlax {
 
-class FileStream;
-
 struct SubstitutionTable {
   uint8_t forward[256] = {};  // P: plain byte -> stored byte
   uint8_t inverse[256] = {};  // T: stored byte -> plain byte
@@ -64,11 +62,8 @@ bool ParseDescramblePath(const std::string& name, DescramblePath& path);
 // data[i] = inverse[data[i]] for every byte; and the writer's direction.
 void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size);
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size);
-
-// Reads size bytes from the stream into data, descrambling each block while
-// it is still in the cache (a second pass over a large payload would fetch
-// it from memory again). With no table the bytes are only read. False on a
-// short read.
-bool ReadDescrambled(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable* table);
+// to[i] = inverse[from[i]]; the blocks may be the same or apart, not
+// partly overlapping.
+void DescrambleInto(const SubstitutionTable& table, const uint8_t* from, uint8_t* to, size_t size);
 
 }  // namespace vorlax

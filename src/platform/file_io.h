@@ -31,6 +31,9 @@ class FileHandle {
   // inherited by programs the engine starts. A folder is not a file: refused.
   bool Open(const std::string& path, int mode);
   int64_t Read(void* buffer, int64_t n);
+  // Reads up to n bytes starting at `offset` without moving the position;
+  // several threads may read one handle this way at once.
+  int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const;
   int64_t Write(const void* buffer, int64_t n);
   // Returns the new position, or -1 (also for an origin outside the enum).
   int64_t Seek(int64_t distance, SeekOrigin origin);

@@ -127,6 +127,11 @@ int64_t FileStream::Read(void* buffer, int64_t n) {
   return count;
 }
 
+int64_t FileStream::ReadAt(int64_t offset, void* buffer, int64_t n) const {
+  if (memory_ || !file_.IsOpen()) return 0;
+  return file_.ReadAt(offset, buffer, n);
+}
+
 uint32_t FileStream::ReadBits(int n) {
   if (n != 8 && n != 16 && n != 32) return 0;
   uint8_t bytes[4] = {0, 0, 0, 0};

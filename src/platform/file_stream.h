@@ -43,6 +43,11 @@ class FileStream {
   // Reads up to n bytes; returns the count. Reading nothing sets failed (a
   // request for n <= 0 bytes reads nothing and leaves the flag alone).
   int64_t Read(void* buffer, int64_t n);
+  // Reads up to n bytes of a disk file at `offset`, leaving the position, the
+  // read-ahead and the failed flag as they are, so other threads may read
+  // other parts of the file this way while this stream is in use. Memory and
+  // closed streams read nothing.
+  int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const;
   // n = 8, 16 or 32 bits little-endian; other n give 0.
   uint32_t ReadBits(int n);
   // Disk streams only.

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "assets/payload_reader.h"
 #include "assets/substitution_table.h"
 #include "platform/file_stream.h"
 

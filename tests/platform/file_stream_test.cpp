@@ -175,6 +175,34 @@ TEST(FileStreamSeek, FromTheEndDiffersBetweenDiskAndMemory) {
   EXPECT_TRUE(disk.IsFailed());
 }
 
+TEST(FileStreamReadAt, ReadsAnywhereWithoutMovingTheStreamOrItsReadAhead) {
+  TempFolder folder;
+  std::string path = folder.Write("digits.txt", "0123456789");
+  FileStream stream;
+  ASSERT_TRUE(stream.Open("", path.c_str(), kModeRead));
+  char head[3] = {};
+  ASSERT_EQ(stream.Read(head, 2), 2);  // fills the read-ahead with the whole file
+  char middle[4] = {};
+  EXPECT_EQ(stream.ReadAt(5, middle, 3), 3);
+  EXPECT_STREQ(middle, "567");
+  char last[3] = {};
+  EXPECT_EQ(stream.ReadAt(8, last, 5), 2);  // short at the end of the file
+  EXPECT_STREQ(last, "89");
+  EXPECT_EQ(stream.ReadAt(10, last, 1), 0);
+  EXPECT_EQ(stream.ReadAt(-1, last, 1), 0);
+  EXPECT_EQ(stream.Tell(), 2);
+  char next[3] = {};
+  EXPECT_EQ(stream.Read(next, 2), 2);
+  EXPECT_STREQ(next, "23");
+  EXPECT_FALSE(stream.IsFailed());
+
+  const uint8_t block[] = {1, 2, 3};
+  FileStream memory;
+  ASSERT_TRUE(memory.OpenMemory(block, 3, kModeRead));
+  uint8_t byte = 0;
+  EXPECT_EQ(memory.ReadAt(0, &byte, 1), 0);
+}
+
 TEST(FileStreamMemory, NeverReadsOutsideItsBlock) {
   // The block sits inside a larger buffer whose other bytes must never show.
   const std::string buffer = "XXXXabcdXXXX";

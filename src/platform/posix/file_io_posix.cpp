@@ -112,6 +112,20 @@ int64_t FileHandle::Read(void* buffer, int64_t n) {
   return total;
 }
 
+int64_t FileHandle::ReadAt(int64_t offset, void* buffer, int64_t n) const {
+  if (native_ == kNone || n <= 0 || !buffer || offset < 0) return 0;
+  auto* bytes = static_cast<char*>(buffer);
+  int64_t total = 0;
+  while (total < n) {
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(n - total, INT_MAX));
+    ssize_t got = ::pread(Fd(native_), bytes + total, chunk, static_cast<off_t>(offset + total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += got;
+  }
+  return total;
+}
+
 int64_t FileHandle::Write(const void* buffer, int64_t n) {
   if (native_ == kNone || n <= 0 || !buffer) return 0;
   const auto* bytes = static_cast<const char*>(buffer);

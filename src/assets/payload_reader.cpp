@@ -1,0 +1,116 @@
+#include "assets/payload_reader.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/file_stream.h"
+
+namespace vorlax {
+
+namespace {
+
+// Each block is a system call; at 16 KB their cost showed in the pack
+// benchmark, 64 KB still fits the second-level cache.
+constexpr size_t kBlock = 64 * 1024;
+
+// Reads through a block that stays in the cache and descrambles from there
+// into the asset: the asset's fresh memory is written once, instead of being
+// written by the read and then read and written again by the descrambling.
+bool ReadBlocksAt(const FileStream& stream, int64_t offset, uint8_t* data, size_t size,
+                  const SubstitutionTable& table) {
+  uint8_t staging[kBlock];
+  for (size_t done = 0; done < size;) {
+    size_t n = std::min(size - done, kBlock);
+    int64_t wanted = static_cast<int64_t>(n);
+    if (stream.ReadAt(offset + static_cast<int64_t>(done), staging, wanted) != wanted) return false;
+    DescrambleInto(table, staging, data + done, n);
+    done += n;
+  }
+  return true;
+}
+
+bool ReadBlocks(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable& table) {
+  uint8_t staging[kBlock];
+  for (size_t done = 0; done < size;) {
+    size_t n = std::min(size - done, kBlock);
+    int64_t wanted = static_cast<int64_t>(n);
+    if (stream.Read(staging, wanted) != wanted) return false;
+    DescrambleInto(table, staging, data + done, n);
+    done += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+PayloadReadHelper::~PayloadReadHelper() {
+  // A caller still between TryStart and Finish keeps the lock until its
+  // payload is done; only then may the thread be told to stop.
+  std::lock_guard<std::mutex> lock(caller_);
+  if (!thread_.joinable()) return;
+  state_.store(kStopping, std::memory_order_release);
+  state_.notify_all();
+  thread_.join();
+}
+
+bool PayloadReadHelper::TryStart(const FileStream& stream, int64_t offset, uint8_t* data, size_t size,
+                                 const SubstitutionTable& table) {
+  if (!caller_.try_lock()) return false;
+  if (!thread_.joinable()) {
+    try {
+      thread_ = Thread(&PayloadReadHelper::Run, this);
+    } catch (const std::system_error&) {
+      caller_.unlock();
+      return false;
+    }
+  }
+  stream_ = &stream;
+  offset_ = offset;
+  data_ = data;
+  size_ = size;
+  table_ = &table;
+  state_.store(kStarted, std::memory_order_release);
+  state_.notify_one();
+  return true;
+}
+
+bool PayloadReadHelper::Finish() {
+  while (state_.load(std::memory_order_acquire) == kStarted) state_.wait(kStarted, std::memory_order_acquire);
+  bool complete = complete_;
+  state_.store(kIdle, std::memory_order_relaxed);
+  caller_.unlock();
+  return complete;
+}
+
+void PayloadReadHelper::Run() {
+  for (;;) {
+    uint32_t state = state_.load(std::memory_order_acquire);
+    while (state == kIdle || state == kDone) {
+      state_.wait(state, std::memory_order_acquire);
+      state = state_.load(std::memory_order_acquire);
+    }
+    if (state == kStopping) return;
+    complete_ = ReadBlocksAt(*stream_, offset_, data_, size_, *table_);
+    state_.store(kDone, std::memory_order_release);
+    state_.notify_all();
+  }
+}
+
+bool ReadDescrambled(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable* table,
+                     PayloadReadHelper* helper) {
+  if (!table) return size == 0 || stream.Read(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
+  if (helper && size >= kSplitPayloadBytes && !stream.IsMemory()) {
+    int64_t start = stream.Tell();
+    size_t front = size / 2;
+    if (start >= 0 && helper->TryStart(stream, start + static_cast<int64_t>(front), data + front, size - front,
+                                       *table)) {
+      bool front_complete = ReadBlocksAt(stream, start, data, front, *table);
+      bool back_complete = helper->Finish();
+      if (!front_complete || !back_complete) return false;
+      return stream.Seek(start + static_cast<int64_t>(size), SeekOrigin::kStart) >= 0;
+    }
+  }
+  return ReadBlocks(stream, data, size, *table);
+}
+
+}  // namespace vorlax
