@@ -18,15 +18,8 @@ AssetManager* Assets(NativeCall& call) {
   return services ? services->assets : nullptr;
 }
 
-// A string argument taken as it is: handle 0 is none.
-std::optional<std::string> PopOptionalText(NativeCall& call) {
-  const int32_t handle = call.PopPayload();
-  if (handle == 0) return std::nullopt;
-  return std::string(call.StringText(handle));
-}
-
 void Load(NativeCall& call) {
-  const std::optional<std::string> name = PopOptionalText(call);
+  const std::optional<std::string> name = call.PopOptionalStringUnchecked();
   const int32_t flag = call.PopTyped(INT32);
   const int32_t id = call.PopTyped(INT32);
   AssetManager* assets = Assets(call);
@@ -41,7 +34,7 @@ void Exists(NativeCall& call) {
 }
 
 void LoadDefinitions(NativeCall& call) {
-  const std::optional<std::string> path = PopOptionalText(call);
+  const std::optional<std::string> path = call.PopOptionalStringUnchecked();
   AssetManager* assets = Assets(call);
   // Packs carry their own catalogue: nothing is read then.
   if (!assets || assets->pack_mode()) {
@@ -90,9 +83,9 @@ void Lock(NativeCall& call) {
 }
 
 void ReadIni(NativeCall& call) {
-  const std::optional<std::string> default_value = PopOptionalText(call);
-  const std::string key = PopOptionalText(call).value_or("");
-  const std::string section = PopOptionalText(call).value_or("");
+  const std::optional<std::string> default_value = call.PopOptionalStringUnchecked();
+  const std::string key = call.PopOptionalStringUnchecked().value_or("");
+  const std::string section = call.PopOptionalStringUnchecked().value_or("");
   const int32_t id = call.PopPayload();
   AssetManager* assets = Assets(call);
   LoadedAsset* asset = assets ? assets->Get(id) : nullptr;
@@ -104,16 +97,12 @@ void ReadIni(NativeCall& call) {
     document.LoadMemory(std::string_view(reinterpret_cast<const char*>(asset->bytes()), asset->size));
     value = document.Get(section.c_str(), key.c_str(), default_value ? default_value->c_str() : nullptr);
   }
-  if (value) {
-    call.PushString(*value);
-  } else {
-    call.Push(Value{STRING_TYPE, 0});
-  }
+  call.PushOptionalString(value);
 }
 
 void AddLooseFile(NativeCall& call) {
   call.PopPayload();
-  const std::optional<std::string> file_name = PopOptionalText(call);
+  const std::optional<std::string> file_name = call.PopOptionalStringUnchecked();
   const int32_t id = call.PopPayload();
   AssetManager* assets = Assets(call);
   const bool added = assets && file_name && assets->catalogue().AddLooseFile(id, *file_name) == 0;

@@ -29,21 +29,6 @@ FileStreams* Streams(NativeCall& call) {
   return services ? services->file_streams : nullptr;
 }
 
-// A string argument without a default: handle 0 is none.
-std::optional<std::string> PopOptionalString(NativeCall& call) {
-  const int32_t handle = call.PopTyped(STRING_TYPE);
-  if (handle == 0) return std::nullopt;
-  return std::string(call.StringText(handle));
-}
-
-void PushOptionalString(NativeCall& call, const std::optional<std::string>& text) {
-  if (text) {
-    call.PushString(*text);
-  } else {
-    call.Push(Value{STRING_TYPE, 0});
-  }
-}
-
 // The bytes of an array's elements, never past its data block.
 std::span<const uint8_t> ElementBytes(const ArrayRecord& array) {
   const bool two_d = array.dimensions == 2;
@@ -65,7 +50,7 @@ std::optional<std::span<const uint8_t>> PopArrayBytes(NativeCall& call, ValueTyp
 
 void Open(NativeCall& call) {
   const int32_t mode = call.PopInt();
-  const std::optional<std::string> path = PopOptionalString(call);
+  const std::optional<std::string> path = call.PopOptionalString();
   FileStreams* streams = Streams(call);
   call.PushInt(streams && path ? streams->Open(*path, mode) : 0);
 }
@@ -73,7 +58,7 @@ void Open(NativeCall& call) {
 void ReadLine(NativeCall& call) {
   const int32_t handle = call.PopInt();
   FileStreams* streams = Streams(call);
-  PushOptionalString(call, streams ? streams->ReadLine(handle) : std::nullopt);
+  call.PushOptionalString(streams ? streams->ReadLine(handle) : std::nullopt);
 }
 
 void IsEof(NativeCall& call) {
@@ -88,7 +73,7 @@ void Close(NativeCall& call) {
 }
 
 void WriteString(NativeCall& call) {
-  const std::optional<std::string> text = PopOptionalString(call);
+  const std::optional<std::string> text = call.PopOptionalString();
   const int32_t handle = call.PopInt();
   FileStreams* streams = Streams(call);
   if (streams && text) streams->WriteString(handle, *text);
@@ -101,7 +86,7 @@ void Delete(NativeCall& call) { call.PushInt(DeleteResult(call.PopString())); }
 void ChooseFileCall(NativeCall& call) {
   const int32_t save = call.PopInt();
   const std::string title = call.PopString();
-  PushOptionalString(call, ChooseFile(title, save != 0));
+  call.PushOptionalString(ChooseFile(title, save != 0));
 }
 
 void WriteBits(NativeCall& call) {
@@ -207,7 +192,7 @@ void Copy(NativeCall& call) {
   call.PushInt(CopyResult(from, to));
 }
 
-void FullPathCall(NativeCall& call) { PushOptionalString(call, FullPath(call.PopString())); }
+void FullPathCall(NativeCall& call) { call.PushOptionalString(FullPath(call.PopString())); }
 
 void MakePath(NativeCall& call) { call.PushInt(MakePathResult(call.PopString())); }
 

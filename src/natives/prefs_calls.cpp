@@ -19,23 +19,8 @@
 namespace vorlax {
 namespace {
 
-// A string argument that may be none.
-std::optional<std::string> PopOptionalString(NativeCall& call) {
-  int32_t handle = call.PopTyped(STRING_TYPE);
-  if (handle == 0) return std::nullopt;
-  return std::string(call.StringText(handle));
-}
-
 // None as nullptr, for the document's text arguments.
 const char* OrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
-
-void PushOptionalString(NativeCall& call, const std::optional<std::string>& text) {
-  if (text) {
-    call.PushString(*text);
-  } else {
-    call.Push(Value{STRING_TYPE, 0});
-  }
-}
 
 PrefsTable* Table(NativeCall& call) {
   NativeServices* services = call.services();
@@ -85,39 +70,39 @@ void LastError(NativeCall& call) {
 }
 
 void SelectSection(NativeCall& call) {
-  std::optional<std::string> path = PopOptionalString(call);
+  std::optional<std::string> path = call.PopOptionalString();
   if (PrefsDocument* document = Document(call, call.PopInt())) document->SelectSection(path ? path->c_str() : "");
 }
 
 void MakeSection(NativeCall& call) {
-  std::optional<std::string> path = PopOptionalString(call);
+  std::optional<std::string> path = call.PopOptionalString();
   if (PrefsDocument* document = Document(call, call.PopInt())) document->MakeSection(path ? path->c_str() : "");
 }
 
 void DeleteSection(NativeCall& call) {
-  std::optional<std::string> path = PopOptionalString(call);
+  std::optional<std::string> path = call.PopOptionalString();
   if (PrefsDocument* document = Document(call, call.PopInt())) document->DeleteSection(path ? path->c_str() : "");
 }
 
 void Get(NativeCall& call) {
   int32_t scrambled = call.PopInt();
-  std::optional<std::string> default_value = PopOptionalString(call);
-  std::optional<std::string> key = PopOptionalString(call);
-  std::optional<std::string> section = PopOptionalString(call);
+  std::optional<std::string> default_value = call.PopOptionalString();
+  std::optional<std::string> key = call.PopOptionalString();
+  std::optional<std::string> section = call.PopOptionalString();
   PrefsDocument* document = Document(call, call.PopInt());
   if (!document) {
-    PushOptionalString(call, std::nullopt);
+    call.PushOptionalString(std::nullopt);
     return;
   }
   document->SetScrambled(scrambled != 0);
-  PushOptionalString(call, document->Get(OrNull(section), OrNull(key), OrNull(default_value)));
+  call.PushOptionalString(document->Get(OrNull(section), OrNull(key), OrNull(default_value)));
 }
 
 void Set(NativeCall& call) {
   int32_t scrambled = call.PopInt();
-  std::optional<std::string> value = PopOptionalString(call);
-  std::optional<std::string> key = PopOptionalString(call);
-  std::optional<std::string> section = PopOptionalString(call);
+  std::optional<std::string> value = call.PopOptionalString();
+  std::optional<std::string> key = call.PopOptionalString();
+  std::optional<std::string> section = call.PopOptionalString();
   PrefsDocument* document = Document(call, call.PopInt());
   if (!document) return;
   document->SetScrambled(scrambled != 0);
@@ -126,11 +111,11 @@ void Set(NativeCall& call) {
 
 void NextLine(NativeCall& call) {
   PrefsDocument* document = Document(call, call.PopInt());
-  PushOptionalString(call, document ? document->NextLine() : std::nullopt);
+  call.PushOptionalString(document ? document->NextLine() : std::nullopt);
 }
 
 void AddRawLine(NativeCall& call) {
-  std::optional<std::string> text = PopOptionalString(call);
+  std::optional<std::string> text = call.PopOptionalString();
   if (PrefsDocument* document = Document(call, call.PopInt()))
     document->AddRawLine(nullptr, text ? text->c_str() : "");
 }
@@ -146,7 +131,7 @@ void Delete(NativeCall& call) {
 }
 
 void LoadText(NativeCall& call) {
-  std::optional<std::string> text = PopOptionalString(call);
+  std::optional<std::string> text = call.PopOptionalString();
   if (PrefsDocument* document = Document(call, call.PopInt())) document->LoadMemory(text ? *text : std::string());
 }
 
@@ -164,26 +149,26 @@ void QuickReadCall(NativeCall& call) {
   switch (type) {
     case 2: {
       int32_t fallback = call.PopInt();
-      std::optional<std::string> key = PopOptionalString(call);
-      std::optional<std::string> text = PopOptionalString(call);
+      std::optional<std::string> key = call.PopOptionalString();
+      std::optional<std::string> text = call.PopOptionalString();
       std::optional<std::string> found = key && text ? QuickReadValue(*text, *key) : std::nullopt;
       call.PushInt(found ? ReadDecimal(*found) : fallback);
       return;
     }
     case 3: {
       float fallback = call.PopFloat();
-      std::optional<std::string> key = PopOptionalString(call);
-      std::optional<std::string> text = PopOptionalString(call);
+      std::optional<std::string> key = call.PopOptionalString();
+      std::optional<std::string> text = call.PopOptionalString();
       std::optional<std::string> found = key && text ? QuickReadValue(*text, *key) : std::nullopt;
       call.PushFloat(found ? ReadFloatNumber(*found) : fallback);
       return;
     }
     case 4: {
-      std::optional<std::string> fallback = PopOptionalString(call);
-      std::optional<std::string> key = PopOptionalString(call);
-      std::optional<std::string> text = PopOptionalString(call);
+      std::optional<std::string> fallback = call.PopOptionalString();
+      std::optional<std::string> key = call.PopOptionalString();
+      std::optional<std::string> text = call.PopOptionalString();
       std::optional<std::string> found = key && text ? QuickReadValue(*text, *key) : std::nullopt;
-      PushOptionalString(call, found ? found : fallback);
+      call.PushOptionalString(found ? found : fallback);
       return;
     }
     default:
@@ -193,7 +178,7 @@ void QuickReadCall(NativeCall& call) {
 
 void SectionMap(NativeCall& call) {
   Value fallback = call.Pop();
-  std::optional<std::string> path = PopOptionalString(call);
+  std::optional<std::string> path = call.PopOptionalString();
   PrefsDocument* document = Document(call, call.PopInt());
   if (!document || document->SelectSection(path ? path->c_str() : "") != PrefsError::kOk) {
     call.Push(fallback);

@@ -28,21 +28,6 @@ EngineCalls* Engine(NativeCall& call) {
   return services ? services->engine : nullptr;
 }
 
-// A string argument: handle 0 is none.
-std::optional<std::string> PopOptionalString(NativeCall& call) {
-  const int32_t handle = call.PopTyped(STRING_TYPE);
-  if (handle == 0) return std::nullopt;
-  return std::string(call.StringText(handle));
-}
-
-void PushOptionalString(NativeCall& call, const std::optional<std::string>& text) {
-  if (text) {
-    call.PushString(*text);
-  } else {
-    call.Push(Value{STRING_TYPE, 0});
-  }
-}
-
 void SetFrameRate(NativeCall& call) {
   const int32_t rate = call.PopTyped(INT32);
   if (EngineCalls* engine = Engine(call)) engine->SetFrameRate(rate);
@@ -109,10 +94,10 @@ void GetEnv(NativeCall& call) {
 // section, key, value or default, and whether the values are scrambled.
 void WritePref(NativeCall& call) {
   const int32_t scrambled = call.PopInt();
-  const std::optional<std::string> value = PopOptionalString(call);
-  const std::optional<std::string> key = PopOptionalString(call);
-  const std::optional<std::string> section = PopOptionalString(call);
-  const std::optional<std::string> file = PopOptionalString(call);
+  const std::optional<std::string> value = call.PopOptionalString();
+  const std::optional<std::string> key = call.PopOptionalString();
+  const std::optional<std::string> section = call.PopOptionalString();
+  const std::optional<std::string> file = call.PopOptionalString();
   NativeServices* services = call.services();
   if (!services || !services->user_settings) return;
   WriteOneSetting(*services->user_settings, OneSetting{file, section.value_or(""), key, scrambled != 0}, value);
@@ -120,16 +105,16 @@ void WritePref(NativeCall& call) {
 
 void ReadPref(NativeCall& call) {
   const int32_t scrambled = call.PopInt();
-  const std::optional<std::string> default_value = PopOptionalString(call);
-  const std::optional<std::string> key = PopOptionalString(call);
-  const std::optional<std::string> section = PopOptionalString(call);
-  const std::optional<std::string> file = PopOptionalString(call);
+  const std::optional<std::string> default_value = call.PopOptionalString();
+  const std::optional<std::string> key = call.PopOptionalString();
+  const std::optional<std::string> section = call.PopOptionalString();
+  const std::optional<std::string> file = call.PopOptionalString();
   NativeServices* services = call.services();
   if (!services || !services->user_settings) {
-    PushOptionalString(call, default_value);
+    call.PushOptionalString(default_value);
     return;
   }
-  PushOptionalString(call, ReadOneSetting(*services->user_settings,
+  call.PushOptionalString(ReadOneSetting(*services->user_settings,
                                           OneSetting{file, section.value_or(""), key, scrambled != 0}, default_value));
 }
 

@@ -18,11 +18,30 @@ float NativeCall::PopFloat() { return vm_.stack.PopFloat(); }
 int32_t NativeCall::PopObject() { return vm_.stack.PopTyped(OBJECT); }
 std::string NativeCall::PopString(const char* fallback) { return vm_.stack.PopString(fallback); }
 
+std::optional<std::string> NativeCall::PopOptionalString() {
+  const int32_t handle = vm_.stack.PopTyped(STRING_TYPE);
+  if (handle == 0) return std::nullopt;
+  return std::string(StringText(handle));
+}
+
+std::optional<std::string> NativeCall::PopOptionalStringUnchecked() {
+  const int32_t handle = vm_.stack.PopPayload();
+  if (handle == 0) return std::nullopt;
+  return std::string(StringText(handle));
+}
+
 void NativeCall::Push(const Value& value) { vm_.stack.Push(value); }
 void NativeCall::PushInt(int32_t n) { vm_.stack.PushInt(n); }
 void NativeCall::PushFloat(float f) { vm_.stack.PushFloat(f); }
 void NativeCall::PushAny(int32_t x) { vm_.stack.PushAny(x); }
 void NativeCall::PushString(std::string_view text) { vm_.stack.PushString(text); }
+void NativeCall::PushOptionalString(const std::optional<std::string>& text) {
+  if (text) {
+    vm_.stack.PushString(*text);
+  } else {
+    vm_.stack.Push(STRING_TYPE, 0);
+  }
+}
 void NativeCall::PushNewArray(ValueType element_type, const void* data, int32_t count) {
   vm_.stack.PushNewArray(element_type, data, count);
 }

@@ -8,6 +8,7 @@
 // that returns nothing pushes nothing).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <span>
 #include <string_view>
@@ -41,6 +42,12 @@ class NativeCall {
   int32_t PopObject();
   // The text of a popped CHAR[]; handle 0 gives the fallback.
   std::string PopString(const char* fallback = "");
+  // A string argument that may be none: handle 0 gives nullopt. A non-zero
+  // handle of another type is reported and still read as a string.
+  std::optional<std::string> PopOptionalString();
+  // As PopOptionalString, but the value's type is not checked: for the
+  // calls whose arguments are taken as they are.
+  std::optional<std::string> PopOptionalStringUnchecked();
 
   // --- Results.
   void Push(const Value& value);
@@ -49,6 +56,8 @@ class NativeCall {
   void PushAny(int32_t x);
   // A new string holding the text.
   void PushString(std::string_view text);
+  // A new string holding the text, or CHAR[] handle 0 for none.
+  void PushOptionalString(const std::optional<std::string>& text);
   // A new array with bounds 1..count filled from data (see OperandStack).
   void PushNewArray(ValueType element_type, const void* data, int32_t count);
 

@@ -8,6 +8,7 @@
 
 #include "assets/asset_page_rows.h"
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "natives/native_services.h"
 #include "support/temp_folder.h"
@@ -16,14 +17,6 @@
 
 namespace vorlax {
 namespace {
-
-class KeepMessages : public MessageSink {
- public:
-  void Error(const std::string& text) override { lines.push_back("Error: " + text); }
-  void Warning(const std::string& text) override { lines.push_back("Warning: " + text); }
-  void Print(uint32_t, const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
 
 class AssetCallsTest : public ::testing::Test {
  protected:
@@ -43,15 +36,7 @@ class AssetCallsTest : public ::testing::Test {
 
   // Runs the call with the arguments (in script order); returns its results, bottom first.
   std::vector<Value> Call(SyscallId id, const std::vector<Value>& arguments) {
-    for (const Value& value : arguments) vm_.stack.Push(value);
-    for (const NativeCallEntry& entry : AssetCalls()) {
-      if (entry.id != id) continue;
-      NativeCall call(vm_);
-      entry.handler(call);
-    }
-    std::vector<Value> results;
-    while (vm_.stack.depth() > 0) results.insert(results.begin(), vm_.stack.Pop());
-    return results;
+    return testing::RunNativeCall(vm_, AssetCalls(), id, arguments);
   }
   int32_t IntResult(SyscallId id, const std::vector<Value>& arguments) {
     std::vector<Value> results = Call(id, arguments);
@@ -70,7 +55,7 @@ class AssetCallsTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  KeepMessages messages_;
+  testing::KeepMessages messages_;
   AssetManager assets_;
   NativeServices services_;
   VmState vm_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "natives/engine_stand_in.h"
 #include "natives/native_services.h"
@@ -25,15 +26,7 @@ class DisplayCallsTest : public ::testing::Test {
   // Runs the call with the given arguments (pushed in script order) and
   // returns what it left on the stack, bottom first.
   std::vector<int32_t> Call(SyscallId id, std::vector<Value> arguments = {}) {
-    for (const Value& value : arguments) vm.stack.Push(value);
-    for (const NativeCallEntry& entry : handlers) {
-      if (entry.id != id) continue;
-      NativeCall call(vm);
-      entry.handler(call);
-    }
-    std::vector<int32_t> results;
-    while (vm.stack.depth() > 0) results.insert(results.begin(), vm.stack.Pop().payload);
-    return results;
+    return testing::Payloads(testing::RunNativeCall(vm, handlers, id, arguments));
   }
   static Value Int(int32_t n) { return Value{INT32, n}; }
   static Value Float(float f) { return Value{FLOAT, FloatAsPayload(f)}; }

@@ -11,6 +11,7 @@
 
 #include "assets/asset_manager.h"
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "natives/native_services.h"
 #include "platform/scoped_state.h"
@@ -21,14 +22,6 @@
 
 namespace vorlax {
 namespace {
-
-class KeepMessages : public MessageSink {
- public:
-  void Error(const std::string& text) override { lines.push_back("Error: " + text); }
-  void Warning(const std::string& text) override { lines.push_back("Warning: " + text); }
-  void Print(uint32_t, const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
 
 constexpr ValueType kStringArrayType = 0x10105;
 constexpr int32_t kSentinel = 424242;
@@ -50,23 +43,7 @@ class FileCallsTest : public ::testing::Test {
   // Runs the call with the arguments (in script order) over a sentinel that
   // it must leave; returns its results, bottom first.
   std::vector<Value> Call(SyscallId id, const std::vector<Value>& arguments) {
-    vm_.stack.Push(Value{INT32, kSentinel});
-    for (const Value& value : arguments) vm_.stack.Push(value);
-    bool found = false;
-    for (const NativeCallEntry& entry : FileCalls()) {
-      if (entry.id != id) continue;
-      found = true;
-      NativeCall call(vm_);
-      entry.handler(call);
-    }
-    EXPECT_TRUE(found) << id;
-    std::vector<Value> results;
-    while (vm_.stack.depth() > 1) results.insert(results.begin(), vm_.stack.Pop());
-    EXPECT_EQ(vm_.stack.depth(), 1) << id << " popped too much";
-    if (vm_.stack.depth() == 1) {
-      EXPECT_EQ(vm_.stack.Pop(), (Value{INT32, kSentinel})) << id;
-    }
-    return results;
+    return testing::RunNativeCallOverMarker(vm_, FileCalls(), id, arguments, Value{INT32, kSentinel});
   }
   int32_t IntResult(SyscallId id, const std::vector<Value>& arguments) {
     std::vector<Value> results = Call(id, arguments);
@@ -111,7 +88,7 @@ class FileCallsTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  KeepMessages messages_;
+  testing::KeepMessages messages_;
   AssetManager assets_;
   FileStreams streams_;
   NativeServices services_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "natives/native_services.h"
 #include "vm/native_call.h"
@@ -15,14 +16,6 @@
 
 namespace vorlax {
 namespace {
-
-class KeepMessages : public MessageSink {
- public:
-  void Error(const std::string& text) override { lines.push_back("Error: " + text); }
-  void Warning(const std::string& text) override { lines.push_back("Warning: " + text); }
-  void Print(uint32_t, const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
 
 Value Int(int32_t n) { return Value{INT32, n}; }
 Value Float(float f) { return Value{FLOAT, FloatAsPayload(f)}; }
@@ -39,18 +32,7 @@ class MathCallsTest : public ::testing::Test {
 
   // Runs the call with the arguments (in script order); returns its results, bottom first.
   std::vector<int32_t> Call(SyscallId id, const std::vector<Value>& arguments) {
-    for (const Value& value : arguments) vm_.stack.Push(value);
-    bool found = false;
-    for (const NativeCallEntry& entry : MathCalls()) {
-      if (entry.id != id) continue;
-      NativeCall call(vm_);
-      entry.handler(call);
-      found = true;
-    }
-    EXPECT_TRUE(found) << id;
-    std::vector<int32_t> results;
-    while (vm_.stack.depth() > 0) results.insert(results.begin(), vm_.stack.Pop().payload);
-    return results;
+    return testing::Payloads(testing::RunNativeCall(vm_, MathCalls(), id, arguments));
   }
 
   // A one-dimensional array with bounds lower..lower + count - 1 holding the values.
@@ -68,7 +50,7 @@ class MathCallsTest : public ::testing::Test {
     return values;
   }
 
-  KeepMessages messages_;
+  testing::KeepMessages messages_;
   NativeServices services_;
   VmState vm_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "natives/native_services.h"
 #include "prefs/prefs_table.h"
@@ -39,15 +40,7 @@ class PrefsCallsTest : public ::testing::Test {
 
   // Results as (type, payload) pairs, bottom first.
   std::vector<Value> Call(SyscallId id, const std::vector<Value>& arguments) {
-    for (const Value& value : arguments) vm_.stack.Push(value);
-    for (const NativeCallEntry& entry : SystemCalls()) {
-      if (entry.id != id) continue;
-      NativeCall call(vm_);
-      entry.handler(call);
-    }
-    std::vector<Value> results;
-    while (vm_.stack.depth() > 0) results.insert(results.begin(), vm_.stack.Pop());
-    return results;
+    return testing::RunNativeCall(vm_, SystemCalls(), id, arguments);
   }
   static Value Int(int32_t n) { return Value{INT32, n}; }
   static Value None() { return Value{STRING_TYPE, 0}; }

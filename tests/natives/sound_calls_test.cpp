@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "natives/native_services.h"
 #include "sound/sound_objects.h"
@@ -27,14 +28,6 @@ void PrintTo(const SoundRequest& r, std::ostream* out) {
 }
 
 namespace {
-
-class KeepMessages : public MessageSink {
- public:
-  void Error(const std::string& text) override { lines.push_back("Error: " + text); }
-  void Warning(const std::string& text) override { lines.push_back("Warning: " + text); }
-  void Print(uint32_t, const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
 
 constexpr AssetId kBeep = 5;
 constexpr int32_t kBelow = 4242;  // left on the stack under each call's arguments
@@ -77,27 +70,10 @@ class SoundCallsTest : public ::testing::Test {
   // returns its results, bottom first, and checks that it popped exactly
   // its arguments.
   std::vector<int32_t> Call(SyscallId id, const std::vector<int32_t>& arguments) {
-    vm_.stack.PushInt(kBelow);
-    for (int32_t value : arguments) vm_.stack.PushInt(value);
-    int found = 0;
-    for (const NativeCallEntry& entry : SoundCalls()) {
-      if (entry.id != id) continue;
-      NativeCall call(vm_);
-      entry.handler(call);
-      ++found;
-    }
-    EXPECT_EQ(found, 1) << id;
-    std::vector<int32_t> results;
-    while (vm_.stack.depth() > 1) {
-      Value value = vm_.stack.Pop();
-      EXPECT_EQ(value.type, INT32) << id;
-      results.insert(results.begin(), value.payload);
-    }
-    EXPECT_EQ(vm_.stack.depth(), 1) << id << " popped more than its arguments";
-    if (vm_.stack.depth() == 1) {
-      EXPECT_EQ(vm_.stack.Pop().payload, kBelow) << id;
-    }
-    return results;
+    const std::vector<Value> results =
+        testing::RunNativeCallOverMarker(vm_, SoundCalls(), id, testing::IntValues(arguments), Value{INT32, kBelow});
+    for (const Value& value : results) EXPECT_EQ(value.type, INT32) << id;
+    return testing::Payloads(results);
   }
   int32_t IntResult(SyscallId id, const std::vector<int32_t>& arguments) {
     std::vector<int32_t> results = Call(id, arguments);
@@ -107,7 +83,7 @@ class SoundCallsTest : public ::testing::Test {
   std::vector<SoundRequest> Queued() const { return sound_.queued(); }
 
   testing::TempFolder folder_;
-  KeepMessages messages_;
+  testing::KeepMessages messages_;
   AssetManager assets_;
   SoundSystem sound_{assets_};
   SoundObjects objects_;

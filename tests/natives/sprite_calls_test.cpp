@@ -8,6 +8,7 @@
 
 #include "graphics/sprite_stage.h"
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "natives/native_services.h"
 #include "support/temp_folder.h"
@@ -16,14 +17,6 @@
 
 namespace vorlax {
 namespace {
-
-class KeepMessages : public MessageSink {
- public:
-  void Error(const std::string& text) override { lines.push_back("Error: " + text); }
-  void Warning(const std::string& text) override { lines.push_back("Warning: " + text); }
-  void Print(uint32_t, const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
 
 // The smallest file with the TIN marker and version that is still cut short.
 const char kCutTin[] = "2nit\x02\0\0\0";
@@ -46,15 +39,7 @@ class SpriteCallsTest : public ::testing::Test {
 
   // Runs the call with the arguments (in script order); returns its results, bottom first.
   std::vector<int32_t> Call(SyscallId id, const std::vector<Value>& arguments) {
-    for (const Value& value : arguments) vm_.stack.Push(value);
-    for (const NativeCallEntry& entry : SpriteCalls()) {
-      if (entry.id != id) continue;
-      NativeCall call(vm_);
-      entry.handler(call);
-    }
-    std::vector<int32_t> results;
-    while (vm_.stack.depth() > 0) results.insert(results.begin(), vm_.stack.Pop().payload);
-    return results;
+    return testing::Payloads(testing::RunNativeCall(vm_, SpriteCalls(), id, arguments));
   }
   static Value Int(int32_t n) { return Value{INT32, n}; }
   static Value Float(float f) { return Value{FLOAT, FloatAsPayload(f)}; }
@@ -62,7 +47,7 @@ class SpriteCallsTest : public ::testing::Test {
   static Value NoString() { return Value{STRING_TYPE, 0}; }
 
   testing::TempFolder folder_;
-  KeepMessages messages_;
+  testing::KeepMessages messages_;
   DrawableList drawables_;
   AssetManager assets_;
   SpriteStage stage_{drawables_, assets_};

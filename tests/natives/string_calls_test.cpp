@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "vm/native_call.h"
 #include "vm/vm_state.h"
 
 namespace vorlax {
 namespace {
-
-class KeepMessages : public MessageSink {
- public:
-  void Error(const std::string& text) override { lines.push_back("Error: " + text); }
-  void Warning(const std::string& text) override { lines.push_back("Warning: " + text); }
-  void Print(uint32_t, const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
 
 Value Int(int32_t n) { return Value{INT32, n}; }
 Value NoString() { return Value{STRING_TYPE, 0}; }
@@ -39,18 +32,7 @@ class StringCallsTest : public ::testing::Test {
   // Runs the call with the arguments (in script order); returns what it
   // pushed, bottom first.
   std::vector<Value> Call(SyscallId id, const std::vector<Value>& arguments) {
-    for (const Value& value : arguments) vm_.stack.Push(value);
-    bool found = false;
-    for (const NativeCallEntry& entry : StringCalls()) {
-      if (entry.id != id) continue;
-      found = true;
-      NativeCall call(vm_);
-      entry.handler(call);
-    }
-    EXPECT_TRUE(found) << id;
-    std::vector<Value> results;
-    while (vm_.stack.depth() > 0) results.insert(results.begin(), vm_.stack.Pop());
-    return results;
+    return testing::RunNativeCall(vm_, StringCalls(), id, arguments);
   }
   Value Str(std::string_view text) { return Value{STRING_TYPE, vm_.arrays.CreateString(text)}; }
   Value ConstStr(std::string_view text) { return Value{STRING_TYPE, vm_.arrays.CreateConstString(text)}; }
@@ -75,7 +57,7 @@ class StringCallsTest : public ::testing::Test {
     return words;
   }
 
-  KeepMessages messages_;
+  testing::KeepMessages messages_;
   VmState vm_;
 };
 

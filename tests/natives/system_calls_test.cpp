@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/engine_stand_in.h"
 #include "natives/native_groups.h"
 #include "natives/native_services.h"
@@ -23,14 +24,6 @@
 
 namespace vorlax {
 namespace {
-
-class KeepMessages : public MessageSink {
- public:
-  void Error(const std::string& text) override { lines.push_back("Error: " + text); }
-  void Warning(const std::string& text) override { lines.push_back("Warning: " + text); }
-  void Print(uint32_t, const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,18 +45,7 @@ class SystemCallsTest : public ::testing::Test {
   void TearDown() override { Messages::Instance().Reset(); }
 
   std::vector<Value> Call(SyscallId id, const std::vector<Value>& arguments) {
-    for (const Value& value : arguments) vm_.stack.Push(value);
-    bool found = false;
-    for (const NativeCallEntry& entry : SystemCalls()) {
-      if (entry.id != id) continue;
-      NativeCall call(vm_);
-      entry.handler(call);
-      found = true;
-    }
-    EXPECT_TRUE(found) << id;
-    std::vector<Value> results;
-    while (vm_.stack.depth() > 0) results.insert(results.begin(), vm_.stack.Pop());
-    return results;
+    return testing::RunNativeCall(vm_, SystemCalls(), id, arguments);
   }
   int32_t IntResult(SyscallId id, const std::vector<Value>& arguments) {
     std::vector<Value> results = Call(id, arguments);
@@ -82,7 +64,7 @@ class SystemCallsTest : public ::testing::Test {
   static Value None() { return Value{STRING_TYPE, 0}; }
 
   testing::TempFolder folder_;
-  KeepMessages messages_;
+  testing::KeepMessages messages_;
   testing::EngineStandIn engine_;
   PrefsDocument user_settings_;
   NativeServices services_;

@@ -10,6 +10,7 @@
 #include "graphics/sprite_stage.h"
 #include "graphics/tile_map_stage.h"
 #include "messages/messages.h"
+#include "natives/call_runner.h"
 #include "natives/native_groups.h"
 #include "natives/native_services.h"
 #include "support/temp_folder.h"
@@ -19,14 +20,6 @@
 
 namespace vorlax {
 namespace {
-
-class KeepMessages : public MessageSink {
- public:
-  void Error(const std::string& text) override { lines.push_back("Error: " + text); }
-  void Warning(const std::string& text) override { lines.push_back("Warning: " + text); }
-  void Print(uint32_t, const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
 
 constexpr int32_t kMap = 7;
 constexpr int32_t kBroken = 8;
@@ -62,18 +55,7 @@ class TileMapCallsTest : public ::testing::Test {
 
   // Runs the call with the arguments (in script order); returns its results, bottom first.
   std::vector<Value> Call(SyscallId id, const std::vector<int32_t>& arguments) {
-    for (int32_t value : arguments) vm_.stack.PushInt(value);
-    bool found = false;
-    for (const NativeCallEntry& entry : TileMapCalls()) {
-      if (entry.id != id) continue;
-      NativeCall call(vm_);
-      entry.handler(call);
-      found = true;
-    }
-    EXPECT_TRUE(found) << id;
-    std::vector<Value> results;
-    while (vm_.stack.depth() > 0) results.insert(results.begin(), vm_.stack.Pop());
-    return results;
+    return testing::RunNativeCall(vm_, TileMapCalls(), id, testing::IntValues(arguments));
   }
   std::vector<int32_t> Payloads(SyscallId id, const std::vector<int32_t>& arguments) {
     std::vector<int32_t> payloads;
@@ -95,7 +77,7 @@ class TileMapCallsTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  KeepMessages messages_;
+  testing::KeepMessages messages_;
   DrawableList drawables_;
   AssetManager assets_;
   SpriteStage sprites_{drawables_, assets_};
