@@ -16,6 +16,16 @@
 // cannot fall on one side only, and each side's figure is the median of its
 // passes, which such work moves less than a total or a best pass.
 //
+// Large payloads are read in two halves, the back half by the asset
+// manager's helper thread, so loading uses two cores where the plain reads
+// use one; descrambling costs about as much as reading.
+//
+// How warm the heap is moves the reference a lot: glibc hands out blocks of a
+// few megabytes as fresh mappings at first, and page faults then dominate
+// both sides. GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:
+// glibc.malloc.trim_threshold=4294967295 keeps freed memory in the heap from
+// the start, the harder case for the loader.
+//
 // VORLAX_DESCRAMBLE_PATH=scalar|avx2|vbmi forces how pack bytes are
 // descrambled (default auto: the fastest the processor has), so that each
 // path can be measured on a machine that would pick another. A path the

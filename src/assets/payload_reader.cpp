@@ -1,6 +1,7 @@
 #include "assets/payload_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "platform/file_stream.h"
@@ -41,6 +42,24 @@ bool ReadBlocks(FileStream& stream, uint8_t* data, size_t size, const Substituti
   return true;
 }
 
+// Loads come in runs, and waking a sleeping thread can take longer than half
+// a payload takes to read (on a virtual machine, tens of microseconds). So
+// the helper watches for the next payload, and the caller for the helper's
+// half, for a while before sleeping. Returns the state once it is neither
+// `a` nor `b`, or when the time is up.
+uint32_t WatchWhile(const std::atomic<uint32_t>& state, uint32_t a, uint32_t b) {
+  constexpr auto kWatch = std::chrono::microseconds(500);
+  const auto until = std::chrono::steady_clock::now() + kWatch;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      uint32_t now = state.load(std::memory_order_acquire);
+      if (now != a && now != b) return now;
+      CpuRelax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return state.load(std::memory_order_acquire);
+  }
+}
+
 }  // namespace
 
 PayloadReadHelper::~PayloadReadHelper() {
@@ -75,6 +94,7 @@ bool PayloadReadHelper::TryStart(const FileStream& stream, int64_t offset, uint8
 }
 
 bool PayloadReadHelper::Finish() {
+  WatchWhile(state_, kStarted, kStarted);
   while (state_.load(std::memory_order_acquire) == kStarted) state_.wait(kStarted, std::memory_order_acquire);
   bool complete = complete_;
   state_.store(kIdle, std::memory_order_relaxed);
@@ -84,7 +104,7 @@ bool PayloadReadHelper::Finish() {
 
 void PayloadReadHelper::Run() {
   for (;;) {
-    uint32_t state = state_.load(std::memory_order_acquire);
+    uint32_t state = WatchWhile(state_, kIdle, kDone);
     while (state == kIdle || state == kDone) {
       state_.wait(state, std::memory_order_acquire);
       state = state_.load(std::memory_order_acquire);
