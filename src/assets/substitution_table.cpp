@@ -43,20 +43,38 @@ void MapBytesScalar(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t
 // The whole 256-byte table sits in four 64-byte registers: two two-register
 // byte permutes look up 64 bytes at once (low 7 bits of each byte), and the
 // top bit picks which half's answer to keep.
+// Stores of whole cache lines that bypass the cache (`stream`) keep a large
+// fresh block from being read from memory before it is written, which halves
+// the memory traffic of filling it; the block is not in the cache afterwards.
+// `to` is first brought to a line boundary byte by byte.
+size_t StreamHead(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t size) {
+  size_t head = (64 - (reinterpret_cast<uintptr_t>(to) & 63)) & 63;
+  if (head > size) head = size;
+  MapBytesScalar(map, from, to, head);
+  return head;
+}
+
+template <bool kStream>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapBytesVbmi(const uint8_t* map, const uint8_t* from,
                                                                            uint8_t* to, size_t size) {
   const __m512i t0 = _mm512_loadu_si512(map);
   const __m512i t1 = _mm512_loadu_si512(map + 64);
   const __m512i t2 = _mm512_loadu_si512(map + 128);
   const __m512i t3 = _mm512_loadu_si512(map + 192);
-  size_t i = 0;
+  size_t i = kStream ? StreamHead(map, from, to, size) : 0;
   for (; i + 64 <= size; i += 64) {
     __m512i x = _mm512_loadu_si512(from + i);
     __m512i low_half = _mm512_permutex2var_epi8(t0, x, t1);
     __m512i high_half = _mm512_permutex2var_epi8(t2, x, t3);
     __mmask64 high = _mm512_movepi8_mask(x);
-    _mm512_storeu_si512(to + i, _mm512_mask_blend_epi8(high, low_half, high_half));
+    __m512i result = _mm512_mask_blend_epi8(high, low_half, high_half);
+    if constexpr (kStream) {
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), result);
+    } else {
+      _mm512_storeu_si512(to + i, result);
+    }
   }
+  if constexpr (kStream) _mm_sfence();
   MapBytesScalar(map, from + i, to + i, size - i);
 }
 
@@ -82,8 +100,10 @@ inline void MapEightBytes(const uint8_t* map, const uint8_t* from, uint8_t* to) 
 // the top bit of x flipped, and the two halves' answers are xored.
 //
 // The shuffles keep the vector units busy while the load units and integer
-// units stand idle, so each step also maps eight bytes one by one through
-// the table in memory: a fifth more bytes a step for the same time.
+// units stand idle, so beside each vector eight bytes go one by one through
+// the table in memory: a fifth more bytes for the same time. A step is five
+// cache lines, four from vectors and one from the bytes.
+template <bool kStream>
 __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint8_t* from, uint8_t* to,
                                                   size_t size) {
   __m256i slices[16];
@@ -95,24 +115,35 @@ __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint
   }
   const __m256i step = _mm256_set1_epi8(16);
   const __m256i top_bit = _mm256_set1_epi8(-128);
-  constexpr size_t kStep = 32 + 8;
-  size_t i = 0;
+  constexpr size_t kVectors = 8;
+  constexpr size_t kStep = kVectors * (32 + 8);
+  size_t i = kStream ? StreamHead(map, from, to, size) : 0;
   for (; i + kStep <= size; i += kStep) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-    __m256i low = x;
-    __m256i high = _mm256_xor_si256(x, top_bit);
-    __m256i result = _mm256_xor_si256(_mm256_shuffle_epi8(slices[0], low), _mm256_shuffle_epi8(slices[8], high));
     // Unrolled, so that no counter indexes the slices.
 #pragma GCC unroll 8
-    for (int k = 1; k < 8; ++k) {
-      low = _mm256_subs_epi8(low, step);
-      high = _mm256_subs_epi8(high, step);
-      result = _mm256_xor_si256(
-          result, _mm256_xor_si256(_mm256_shuffle_epi8(slices[k], low), _mm256_shuffle_epi8(slices[k + 8], high)));
+    for (size_t v = 0; v < kVectors; ++v) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 32 * v));
+      __m256i low = x;
+      __m256i high = _mm256_xor_si256(x, top_bit);
+      __m256i result =
+          _mm256_xor_si256(_mm256_shuffle_epi8(slices[0], low), _mm256_shuffle_epi8(slices[8], high));
+#pragma GCC unroll 8
+      for (int k = 1; k < 8; ++k) {
+        low = _mm256_subs_epi8(low, step);
+        high = _mm256_subs_epi8(high, step);
+        result = _mm256_xor_si256(result, _mm256_xor_si256(_mm256_shuffle_epi8(slices[k], low),
+                                                           _mm256_shuffle_epi8(slices[k + 8], high)));
+      }
+      if constexpr (kStream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i + 32 * v), result);
+      } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 32 * v), result);
+      }
+      size_t bytes = i + 32 * kVectors + 8 * v;
+      MapEightBytes(map, from + bytes, to + bytes);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), result);
-    MapEightBytes(map, from + i + 32, to + i + 32);
   }
+  if constexpr (kStream) _mm_sfence();
   MapBytesScalar(map, from + i, to + i, size - i);
 }
 
@@ -143,14 +174,14 @@ DescramblePath BestPath() {
 // Preload threads map bytes while the main thread may force a path.
 std::atomic<DescramblePath> forced_path{DescramblePath::kAuto};
 
-void MapBytes(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t size) {
+void MapBytes(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t size, bool stream = false) {
   switch (ActiveDescramblePath()) {
 #if VORLAX_X86_PATHS
     case DescramblePath::kAvx512Vbmi:
-      MapBytesVbmi(map, from, to, size);
+      stream ? MapBytesVbmi<true>(map, from, to, size) : MapBytesVbmi<false>(map, from, to, size);
       return;
     case DescramblePath::kAvx2:
-      MapBytesAvx2(map, from, to, size);
+      stream ? MapBytesAvx2<true>(map, from, to, size) : MapBytesAvx2<false>(map, from, to, size);
       return;
 #endif
     default:
@@ -254,7 +285,7 @@ void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) { Ma
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.forward, data, data, size); }
 
 void DescrambleInto(const SubstitutionTable& table, const uint8_t* from, uint8_t* to, size_t size) {
-  MapBytes(table.inverse, from, to, size);
+  MapBytes(table.inverse, from, to, size, from != to);
 }
 
 }  // namespace vorlax

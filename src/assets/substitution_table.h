@@ -63,7 +63,9 @@ bool ParseDescramblePath(const std::string& name, DescramblePath& path);
 void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size);
 void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size);
 // to[i] = inverse[from[i]]; the blocks may be the same or apart, not
-// partly overlapping.
+// partly overlapping. Apart, `to` is written past the cache where the
+// processor allows: for filling large fresh memory that is not read again
+// at once.
 void DescrambleInto(const SubstitutionTable& table, const uint8_t* from, uint8_t* to, size_t size);
 
 }  // namespace vorlax

@@ -110,7 +110,8 @@ class DescramblePathTest : public ::testing::TestWithParam<DescramblePath> {
 
 TEST_P(DescramblePathTest, EveryByteIsLookedUpInPlaceAndNothingAroundIsTouched) {
   constexpr size_t kMargin = 40;
-  const size_t lengths[] = {0, 1, 2, 7, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 127, 128, 129, 255, 256, 4099};
+  const size_t lengths[] = {0,   1,   2,   7,   15,  16,  17,  31,  32,  33,  47,  63,  64,
+                            65,  95,  127, 128, 129, 255, 256, 319, 320, 321, 703, 4099};
   std::mt19937 random(GetParam() == DescramblePath::kScalar ? 1 : 2);
   for (const SubstitutionTable& table : Tables()) {
     for (size_t length : lengths) {
@@ -125,6 +126,28 @@ TEST_P(DescramblePathTest, EveryByteIsLookedUpInPlaceAndNothingAroundIsTouched) 
         ASSERT_EQ(buffer, expected) << "length " << length << " from " << start;
         Scramble(table, buffer.data() + start, length);
         ASSERT_EQ(buffer, original) << "length " << length << " from " << start;
+      }
+    }
+  }
+}
+
+TEST_P(DescramblePathTest, DescramblingIntoAnotherBlockFillsItWholeAtAnyAlignment) {
+  // The other block is written past the cache in whole lines after a head
+  // of single bytes: every start within a line and lengths around the steps.
+  const SubstitutionTable table = Tables()[0];
+  std::mt19937 random(11);
+  for (size_t length : {0u, 1u, 40u, 63u, 64u, 65u, 319u, 320u, 321u, 703u, 65536u + 17u}) {
+    std::vector<uint8_t> from(length);
+    for (uint8_t& b : from) b = static_cast<uint8_t>(random());
+    for (size_t start : {0u, 1u, 8u, 31u, 33u, 63u}) {
+      std::vector<uint8_t> to(64 + length + 64, 0x5A);
+      uint8_t* aligned = to.data() + (64 - reinterpret_cast<uintptr_t>(to.data()) % 64);
+      size_t offset = static_cast<size_t>(aligned - to.data()) + start;
+      DescrambleInto(table, from.data(), to.data() + offset, length);
+      for (size_t i = 0; i < to.size(); ++i) {
+        bool inside = i >= offset && i < offset + length;
+        uint8_t expected = inside ? table.inverse[from[i - offset]] : 0x5A;
+        ASSERT_EQ(to[i], expected) << "length " << length << " start " << start << " at " << i;
       }
     }
   }
