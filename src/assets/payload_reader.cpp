@@ -17,29 +17,31 @@ constexpr size_t kBlock = 64 * 1024;
 // Reads through a block that stays in the cache and descrambles from there
 // into the asset: the asset's fresh memory is written once, instead of being
 // written by the read and then read and written again by the descrambling.
-bool ReadBlocksAt(const FileStream& stream, int64_t offset, uint8_t* data, size_t size,
-                  const SubstitutionTable& table) {
+// `read(staging, n, done)` reads the n bytes that follow the first `done`.
+template <typename ReadFunction>
+bool ReadThroughStaging(ReadFunction read, uint8_t* data, size_t size, const SubstitutionTable& table) {
   uint8_t staging[kBlock];
   for (size_t done = 0; done < size;) {
     size_t n = std::min(size - done, kBlock);
     int64_t wanted = static_cast<int64_t>(n);
-    if (stream.ReadAt(offset + static_cast<int64_t>(done), staging, wanted) != wanted) return false;
+    if (read(staging, wanted, done) != wanted) return false;
     DescrambleInto(table, staging, data + done, n);
     done += n;
   }
   return true;
 }
 
+bool ReadBlocksAt(const FileStream& stream, int64_t offset, uint8_t* data, size_t size,
+                  const SubstitutionTable& table) {
+  auto read = [&](uint8_t* staging, int64_t n, size_t done) {
+    return stream.ReadAt(offset + static_cast<int64_t>(done), staging, n);
+  };
+  return ReadThroughStaging(read, data, size, table);
+}
+
 bool ReadBlocks(FileStream& stream, uint8_t* data, size_t size, const SubstitutionTable& table) {
-  uint8_t staging[kBlock];
-  for (size_t done = 0; done < size;) {
-    size_t n = std::min(size - done, kBlock);
-    int64_t wanted = static_cast<int64_t>(n);
-    if (stream.Read(staging, wanted) != wanted) return false;
-    DescrambleInto(table, staging, data + done, n);
-    done += n;
-  }
-  return true;
+  auto read = [&](uint8_t* staging, int64_t n, size_t) { return stream.Read(staging, n); };
+  return ReadThroughStaging(read, data, size, table);
 }
 
 // Loads come in runs, and waking a sleeping thread can take longer than half
@@ -63,7 +65,7 @@ uint32_t WatchWhile(const std::atomic<uint32_t>& state, uint32_t a, uint32_t b) 
 }  // namespace
 
 PayloadReadHelper::~PayloadReadHelper() {
-  // A caller still between TryStart and Finish keeps the lock until its
+  // A caller still between TryStart and Finish holds the lock until its
   // payload is done; only then may the thread be told to stop.
   std::lock_guard<std::mutex> lock(caller_);
   if (!thread_.joinable()) return;

@@ -4,8 +4,7 @@
 //
 // Descrambling costs about as much as the read itself, so a large payload is
 // split in two: a helper thread reads and descrambles the back half while the
-// caller does the front half. Loading then runs at the speed of a plain read
-// on one core.
+// caller does the front half.
 #pragma once
 #include <atomic>
 #include <cstddef>
