@@ -116,19 +116,27 @@ void Mixer::MixChannel(Channel& channel, float* accumulator, size_t frames) {
   size_t frame = channel.frame;
   const size_t length = channel.frames;
 
-  if (channel.step_whole == 1 && channel.step_fraction == 0 && channel.fraction == 0) {
+  uint32_t fraction = channel.fraction;
+  // At the end: false when the channel stops there, or waits there for
+  // frames still being decoded.
+  auto wrap = [&]() {
+    if (!channel.complete) return false;
+    if (!channel.looping || length == 0) {
+      channel.playing = false;
+      frame = 0;
+      fraction = 0;
+      return false;
+    }
+    frame %= length;
+    return true;
+  };
+
+  if (channel.step_whole == 1 && channel.step_fraction == 0 && fraction == 0) {
     // The output rate: sample for sample, no interpolation.
     size_t out = 0;
     while (out < frames) {
-      if (frame >= length) {
-        // Only a sound still decoding stands at its end: it waits there.
-        if (!channel.complete) break;
-        frame = 0;
-        if (!channel.looping) {
-          channel.playing = false;
-          break;
-        }
-      }
+      // Only a sound still decoding stands at its end: it waits there.
+      if (frame >= length && !wrap()) break;
       size_t run = std::min(frames - out, length - frame);
       const uint8_t* at = samples + frame * kFrameBytes;
       float* to = accumulator + out * 2;
@@ -138,33 +146,12 @@ void Mixer::MixChannel(Channel& channel, float* accumulator, size_t frames) {
       }
       out += run;
       frame += run;
-      if (frame >= length) {
-        if (!channel.complete) break;
-        frame = 0;
-        if (!channel.looping) {
-          channel.playing = false;
-          break;
-        }
-      }
+      if (frame >= length && !wrap()) break;
     }
     channel.frame = frame;
     return;
   }
 
-  uint32_t fraction = channel.fraction;
-  // At the end: false when the channel stops there, or waits there for
-  // frames still being decoded.
-  auto wrap = [&]() {
-    if (!channel.complete) return false;
-    if (!channel.looping) {
-      channel.playing = false;
-      frame = 0;
-      fraction = 0;
-      return false;
-    }
-    frame %= length;
-    return true;
-  };
   for (size_t out = 0; out < frames; ++out) {
     if (frame >= length && !wrap()) break;
     const uint8_t* at = samples + frame * kFrameBytes;

@@ -7,18 +7,9 @@
 
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
+#include "support/little_endian.h"
 
 namespace vorlax::testing {
-
-inline void PutU16(std::vector<uint8_t>& bytes, uint32_t value) {
-  bytes.push_back(static_cast<uint8_t>(value));
-  bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-inline void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
-  PutU16(bytes, value & 0xFFFF);
-  PutU16(bytes, value >> 16);
-}
 
 // One row of the alpha encoding, opcode by opcode, left to right.
 class AlphaRow {
@@ -54,14 +45,14 @@ class AlphaRow {
     size_t quads_offset = (singles_offset + 2 * singles_.size() + 7) & ~size_t{7};
     size_t length = quads_offset + 2 * quads_.size();
     std::vector<uint8_t> record;
-    PutU16(record, static_cast<uint32_t>(length));
-    PutU16(record, static_cast<uint32_t>(singles_offset));
-    PutU16(record, static_cast<uint32_t>(quads_offset));
+    Put16(record, static_cast<uint32_t>(length));
+    Put16(record, static_cast<uint32_t>(singles_offset));
+    Put16(record, static_cast<uint32_t>(quads_offset));
     record.insert(record.end(), opcodes_.begin(), opcodes_.end());
     record.resize(singles_offset, 0);
-    for (Rgb565 colour : singles_) PutU16(record, colour);
+    for (Rgb565 colour : singles_) Put16(record, colour);
     record.resize(quads_offset, 0);
-    for (Rgb565 colour : quads_) PutU16(record, colour);
+    for (Rgb565 colour : quads_) Put16(record, colour);
     out.insert(out.end(), record.begin(), record.end());
   }
 
@@ -73,10 +64,10 @@ class AlphaRow {
 
 inline std::vector<uint8_t> AlphaBlob(int width, const std::vector<AlphaRow>& rows) {
   std::vector<uint8_t> blob;
-  PutU32(blob, kAlphaPackedMagic);
-  PutU32(blob, 4);
-  PutU16(blob, static_cast<uint32_t>(width));
-  PutU16(blob, static_cast<uint32_t>(rows.size()));
+  Put32(blob, kAlphaPackedMagic);
+  Put32(blob, 4);
+  Put16(blob, static_cast<uint32_t>(width));
+  Put16(blob, static_cast<uint32_t>(rows.size()));
   for (const AlphaRow& row : rows) row.AppendRecord(blob);
   return blob;
 }
@@ -86,15 +77,15 @@ inline std::vector<uint8_t> OpaqueBlob(int width, int height, const std::vector<
                                        Rgb565 pad = 0) {
   const int pitch = (width * 2 + 3) & ~3;
   std::vector<uint8_t> blob;
-  PutU32(blob, kOpaquePackedMagic);
-  PutU32(blob, 8);
-  PutU16(blob, static_cast<uint32_t>(width));
-  PutU16(blob, static_cast<uint32_t>(height));
-  PutU16(blob, static_cast<uint32_t>(pitch));
-  PutU16(blob, 0);
+  Put32(blob, kOpaquePackedMagic);
+  Put32(blob, 8);
+  Put16(blob, static_cast<uint32_t>(width));
+  Put16(blob, static_cast<uint32_t>(height));
+  Put16(blob, static_cast<uint32_t>(pitch));
+  Put16(blob, 0);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) PutU16(blob, pixels[static_cast<size_t>(y * width + x)]);
-    if (width % 2) PutU16(blob, pad);
+    for (int x = 0; x < width; ++x) Put16(blob, pixels[static_cast<size_t>(y * width + x)]);
+    if (width % 2) Put16(blob, pad);
   }
   return blob;
 }

@@ -1,6 +1,6 @@
 // Tile assets for the tile map tests: solid-colour PNG files known to an
-// asset manager through "Assets.def", and a message sink that records the
-// fatal reports a missing or broken tile makes.
+// asset manager through "Assets.def", with an error sink for the fatal
+// reports a missing or broken tile makes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include "assets/asset_manager.h"
 #include "graphics/image_test_support.h"
 #include "messages/messages.h"
+#include "support/error_sink.h"
 #include "support/temp_folder.h"
 
 namespace vorlax::testing {
@@ -26,14 +27,6 @@ inline std::vector<uint8_t> SolidPng(uint32_t width, uint32_t height, uint8_t r,
   for (uint32_t i = 0; i < width * height; ++i) png.samples.insert(png.samples.end(), {r, g, b, 255});
   return EncodeTestPng(png);
 }
-
-class ErrorSink : public MessageSink {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  void Warning(const std::string&) override {}
-  void Print(uint32_t, const std::string&) override {}
-  std::vector<std::string> errors;
-};
 
 // Tile assets 1 red, 2 green, 3 blue, 4 white (tile × tile pixels each) and
 // 5, a PNG asset whose bytes are not a PNG, and 6, an opaque picture

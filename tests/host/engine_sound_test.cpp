@@ -20,6 +20,7 @@
 #include "host/engine.h"
 #include "messages/messages.h"
 #include "platform/paths.h"
+#include "sound/sound_test_support.h"
 #include "support/temp_folder.h"
 
 namespace vorlax {
@@ -27,35 +28,16 @@ namespace {
 
 constexpr size_t kP1 = 705, kP2 = 1411, kP3 = 2116, kP4 = 2822;
 
-void Put16(std::string& out, uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
 // A PCM WAV file of the samples (8-bit values are stored as given).
 std::string Wav(int channels, uint32_t rate, int bits, const std::vector<int>& samples) {
-  std::string data;
+  std::vector<uint8_t> data;
   for (int s : samples) {
-    if (bits == 8) data.push_back(static_cast<char>(s));
-    else Put16(data, static_cast<uint16_t>(static_cast<int16_t>(s)));
+    if (bits == 8) data.push_back(static_cast<uint8_t>(s));
+    else testing::Put16(data, static_cast<uint16_t>(static_cast<int16_t>(s)));
   }
-  std::string out = "RIFF";
-  Put32(out, static_cast<uint32_t>(36 + data.size()));
-  out += "WAVEfmt ";
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, static_cast<uint32_t>(channels));
-  Put32(out, rate);
-  Put32(out, rate * static_cast<uint32_t>(channels * bits / 8));
-  Put16(out, static_cast<uint32_t>(channels * bits / 8));
-  Put16(out, static_cast<uint32_t>(bits));
-  out += "data";
-  Put32(out, static_cast<uint32_t>(data.size()));
-  return out + data;
+  const auto format = testing::FormatBody(1, static_cast<uint16_t>(channels), rate, static_cast<uint16_t>(bits));
+  std::vector<uint8_t> wav = testing::Wav({testing::Chunk("fmt ", format), testing::Chunk("data", data)});
+  return std::string(wav.begin(), wav.end());
 }
 
 std::vector<int> Samples(size_t count, const std::function<int(size_t)>& sample) {

@@ -8,6 +8,7 @@
 
 #include "messages/messages.h"
 #include "sound/sound_test_support.h"
+#include "support/error_sink.h"
 #include "support/temp_folder.h"
 
 namespace vorlax {
@@ -15,18 +16,11 @@ namespace {
 
 using testing::Chunk;
 using testing::FormatBody;
+using testing::ErrorSink;
 using testing::Samples16;
 using testing::TempFolder;
 using testing::Wav;
 using testing::Wav16;
-
-class ErrorSink : public MessageSink {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  void Warning(const std::string&) override {}
-  void Print(uint32_t, const std::string&) override {}
-  std::vector<std::string> errors;
-};
 
 constexpr AssetId kShort = 1;   // 16-bit mono, 8 frames of 10000
 constexpr AssetId kRamp = 2;    // 16-bit mono, 100 frames: frame i holds 100 × i

@@ -8,18 +8,10 @@
 #include <vector>
 
 #include "sound/pcm.h"
+#include "support/little_endian.h"
 #include "support/temp_folder.h"
 
 namespace vorlax::testing {
-
-inline void Put16(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-inline void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
 
 // A chunk: id, size field (the body's length unless given) and body.
 inline std::vector<uint8_t> Chunk(const std::string& id, const std::vector<uint8_t>& body, int64_t size = -1) {
