@@ -16,9 +16,9 @@
 // cannot fall on one side only, and each side's figure is the median of its
 // passes, which such work moves less than a total or a best pass.
 //
-// Large payloads are read in two halves, the back half by the asset
-// manager's helper thread, so loading uses two cores where the plain reads
-// use one; descrambling costs about as much as reading.
+// The blocks of large payloads are shared with the asset manager's helper
+// thread, so loading uses two cores where the plain reads use one;
+// descrambling costs about as much as reading.
 //
 // How warm the heap is moves the reference a lot: glibc hands out blocks of a
 // few megabytes as fresh mappings at first, and page faults then dominate

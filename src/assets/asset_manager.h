@@ -132,7 +132,7 @@ class AssetManager {
   std::shared_ptr<const SubstitutionTable> table_;
   FileStream pack_reader_;
   std::string pack_reader_file_;  // the pack the reader has open, empty when none
-  // Takes half of each large payload, from loads and preloads alike.
+  // Shares the blocks of each large payload, from loads and preloads alike.
   PayloadReadHelper payload_helper_;
 
   std::vector<std::unique_ptr<LoadedAsset>> loaded_;

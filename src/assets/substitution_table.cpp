@@ -39,6 +39,25 @@ void MapBytesScalar(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t
   for (; i < size; ++i) to[i] = map[from[i]];
 }
 
+// Eight bytes through the table of pairs: one load, four lookups, one store.
+inline void MapEightBytesInPairs(const uint16_t* pairs, const uint8_t* from, uint8_t* to) {
+  uint64_t in;
+  std::memcpy(&in, from, 8);
+  uint64_t out = 0;
+#pragma GCC unroll 4
+  for (int shift = 0; shift < 64; shift += 16) out |= static_cast<uint64_t>(pairs[(in >> shift) & 0xFFFF]) << shift;
+  std::memcpy(to, &out, 8);
+}
+
+// Half the lookups of the byte table, from a table that no longer fits the
+// first-level cache: about half as fast again.
+void MapBytesScalarInPairs(const uint8_t* map, const uint16_t* pairs, const uint8_t* from, uint8_t* to,
+                           size_t size) {
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) MapEightBytesInPairs(pairs, from + i, to + i);
+  MapBytesScalar(map, from + i, to + i, size - i);
+}
+
 #if VORLAX_X86_PATHS
 // The whole 256-byte table sits in four 64-byte registers: two two-register
 // byte permutes look up 64 bytes at once (low 7 bits of each byte), and the
@@ -100,12 +119,12 @@ inline void MapEightBytes(const uint8_t* map, const uint8_t* from, uint8_t* to) 
 // the top bit of x flipped, and the two halves' answers are xored.
 //
 // The shuffles keep the vector units busy while the load units and integer
-// units stand idle, so beside each vector eight bytes go one by one through
-// the table in memory: a fifth more bytes for the same time. A step is five
-// cache lines, four from vectors and one from the bytes.
-template <bool kStream>
-__attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint8_t* from, uint8_t* to,
-                                                  size_t size) {
+// units stand idle, so beside each vector more bytes go through a table in
+// memory: sixteen through the table of pairs where there is one (a half
+// more bytes for the same time), else eight one by one (a fifth more).
+template <bool kStream, bool kPairs>
+__attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint16_t* pairs, const uint8_t* from,
+                                                  uint8_t* to, size_t size) {
   __m256i slices[16];
   __m128i previous = _mm_setzero_si128();
   for (int k = 0; k < 16; ++k) {
@@ -116,7 +135,8 @@ __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint
   const __m256i step = _mm256_set1_epi8(16);
   const __m256i top_bit = _mm256_set1_epi8(-128);
   constexpr size_t kVectors = 8;
-  constexpr size_t kStep = kVectors * (32 + 8);
+  constexpr size_t kSideBytes = kPairs ? 16 : 8;  // looked up in memory beside each vector
+  constexpr size_t kStep = kVectors * (32 + kSideBytes);
   size_t i = kStream ? StreamHead(map, from, to, size) : 0;
   for (; i + kStep <= size; i += kStep) {
     // Unrolled, so that no counter indexes the slices.
@@ -139,12 +159,21 @@ __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint
       } else {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 32 * v), result);
       }
-      size_t bytes = i + 32 * kVectors + 8 * v;
-      MapEightBytes(map, from + bytes, to + bytes);
+      size_t side = i + 32 * kVectors + kSideBytes * v;
+      if constexpr (kPairs) {
+        MapEightBytesInPairs(pairs, from + side, to + side);
+        MapEightBytesInPairs(pairs, from + side + 8, to + side + 8);
+      } else {
+        MapEightBytes(map, from + side, to + side);
+      }
     }
   }
   if constexpr (kStream) _mm_sfence();
-  MapBytesScalar(map, from + i, to + i, size - i);
+  if constexpr (kPairs) {
+    MapBytesScalarInPairs(map, pairs, from + i, to + i, size - i);
+  } else {
+    MapBytesScalar(map, from + i, to + i, size - i);
+  }
 }
 
 bool ProcessorHas(DescramblePath path) {
@@ -174,20 +203,32 @@ DescramblePath BestPath() {
 // Preload threads map bytes while the main thread may force a path.
 std::atomic<DescramblePath> forced_path{DescramblePath::kAuto};
 
-void MapBytes(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t size, bool stream = false) {
+// `pairs` may be null: the paths that would use it look bytes up one by one.
+void MapBytes(const uint8_t* map, const uint16_t* pairs, const uint8_t* from, uint8_t* to, size_t size,
+              bool stream = false) {
   switch (ActiveDescramblePath()) {
 #if VORLAX_X86_PATHS
     case DescramblePath::kAvx512Vbmi:
       stream ? MapBytesVbmi<true>(map, from, to, size) : MapBytesVbmi<false>(map, from, to, size);
       return;
     case DescramblePath::kAvx2:
-      stream ? MapBytesAvx2<true>(map, from, to, size) : MapBytesAvx2<false>(map, from, to, size);
+      if (pairs) {
+        stream ? MapBytesAvx2<true, true>(map, pairs, from, to, size)
+               : MapBytesAvx2<false, true>(map, pairs, from, to, size);
+      } else {
+        stream ? MapBytesAvx2<true, false>(map, pairs, from, to, size)
+               : MapBytesAvx2<false, false>(map, pairs, from, to, size);
+      }
       return;
 #endif
     default:
-      MapBytesScalar(map, from, to, size);
+      pairs ? MapBytesScalarInPairs(map, pairs, from, to, size) : MapBytesScalar(map, from, to, size);
       return;
   }
+}
+
+const uint16_t* PairsOf(const SubstitutionTable& table) {
+  return table.inverse_pairs.size() == 65536 ? table.inverse_pairs.data() : nullptr;
 }
 
 struct PathName {
@@ -232,6 +273,14 @@ void BuildSubstitutionTable(const std::string& key, SubstitutionTable& table) {
     }
   }
   for (int k = 0; k < 256; ++k) table.inverse[p[k]] = static_cast<uint8_t>(k);
+  BuildInversePairs(table);
+}
+
+void BuildInversePairs(SubstitutionTable& table) {
+  table.inverse_pairs.resize(65536);
+  for (uint32_t pair = 0; pair < 65536; ++pair) {
+    table.inverse_pairs[pair] = static_cast<uint16_t>(table.inverse[pair & 0xFF] | (table.inverse[pair >> 8] << 8));
+  }
 }
 
 SubstitutionTable MakeSubstitutionTable(const std::string& key) {
@@ -280,12 +329,16 @@ bool ParseDescramblePath(const std::string& name, DescramblePath& path) {
   return false;
 }
 
-void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.inverse, data, data, size); }
+void Descramble(const SubstitutionTable& table, uint8_t* data, size_t size) {
+  MapBytes(table.inverse, PairsOf(table), data, data, size);
+}
 
-void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) { MapBytes(table.forward, data, data, size); }
+void Scramble(const SubstitutionTable& table, uint8_t* data, size_t size) {
+  MapBytes(table.forward, nullptr, data, data, size);
+}
 
 void DescrambleInto(const SubstitutionTable& table, const uint8_t* from, uint8_t* to, size_t size) {
-  MapBytes(table.inverse, from, to, size, from != to);
+  MapBytes(table.inverse, PairsOf(table), from, to, size, from != to);
 }
 
 }  // namespace vorlax

@@ -6,12 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorlax {
 
 struct SubstitutionTable {
   uint8_t forward[256] = {};  // P: plain byte -> stored byte
   uint8_t inverse[256] = {};  // T: stored byte -> plain byte
+  // T applied to two stored bytes at once, indexed by the pair as a
+  // little-endian 16-bit number: 65536 entries, 128 KB. Halves the table
+  // lookups of the paths that look bytes up one at a time. Built with the
+  // table; a table filled by hand has none until BuildInversePairs, and is
+  // looked up byte by byte.
+  std::vector<uint16_t> inverse_pairs;
 };
 
 // The scrambling generator: state = (state * 25173 + 13849) mod 65536; each
@@ -37,6 +44,8 @@ int32_t KeyHash(const std::string& key);
 // a table differs from run to run.
 void BuildSubstitutionTable(const std::string& key, SubstitutionTable& table);
 SubstitutionTable MakeSubstitutionTable(const std::string& key);
+// Fills inverse_pairs from inverse.
+void BuildInversePairs(SubstitutionTable& table);
 
 // The key a pack file name or a key-name record stands for: the name without
 // folder and extension, cut before its first minus sign ("dir\game-000001.tb"

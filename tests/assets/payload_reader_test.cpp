@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,8 +48,15 @@ void ExpectDescrambled(const SubstitutionTable& table, const std::vector<uint8_t
 TEST(PayloadReaderTest, ReadsEverySizeWholeAndEndsAfterThePayload) {
   const SubstitutionTable table = MakeSubstitutionTable("game");
   PayloadReadHelper helper;
-  // Below, at and above the size that is split, odd halves, many blocks.
-  const size_t sizes[] = {1, 65537, kSplitPayloadBytes - 1, kSplitPayloadBytes, kSplitPayloadBytes + 1,
+  // Below, at and above the size that is shared, around whole blocks, many
+  // blocks with a short last one.
+  const size_t sizes[] = {1,
+                          65537,
+                          kSplitPayloadBytes - 1,
+                          kSplitPayloadBytes,
+                          kSplitPayloadBytes + 1,
+                          2 * kPayloadBlockBytes,
+                          2 * kPayloadBlockBytes + 1,
                           3 * 1024 * 1024 + 7};
   for (size_t size : sizes) {
     for (bool with_helper : {false, true}) {
@@ -70,13 +78,13 @@ TEST(PayloadReaderTest, ReadsEverySizeWholeAndEndsAfterThePayload) {
   }
 }
 
-TEST(PayloadReaderTest, APayloadCutShortFailsInEitherHalfAndTheHelperServesOnAfterwards) {
+TEST(PayloadReaderTest, APayloadCutShortFailsWhereverItEndsAndTheHelperServesOnAfterwards) {
   const SubstitutionTable table = MakeSubstitutionTable("game");
   PayloadReadHelper helper;
   const size_t size = 2 * kSplitPayloadBytes;
   PayloadFile file(size);
   // The file holds the payload and 4 more bytes. Asking for more than that
-  // cuts the back half; starting late cuts the front half as well.
+  // cuts the last block; starting late cuts the blocks of the back half.
   struct Case {
     int64_t start;
     size_t wanted;
@@ -97,9 +105,27 @@ TEST(PayloadReaderTest, APayloadCutShortFailsInEitherHalfAndTheHelperServesOnAft
   ExpectDescrambled(table, file.stored, buffer.data(), size);
 }
 
+TEST(PayloadReaderTest, AHelperThatHasGoneToSleepIsWokenOrLeftOut) {
+  // Between payloads far apart the helper sleeps; the caller may then have
+  // taken every block before it wakes, and must not wait for it or let it
+  // touch the payload afterwards.
+  const SubstitutionTable table = MakeSubstitutionTable("game");
+  PayloadReadHelper helper;
+  PayloadFile file(kSplitPayloadBytes + 3);
+  FileStream stream;
+  ASSERT_TRUE(stream.Open("", file.path.c_str(), kModeRead));
+  for (int round = 0; round < 10; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(stream.Seek(kHeader, SeekOrigin::kStart), kHeader);
+    std::vector<uint8_t> buffer(file.stored.size());
+    ASSERT_TRUE(ReadDescrambled(stream, buffer.data(), buffer.size(), &table, &helper)) << "round " << round;
+    ExpectDescrambled(table, file.stored, buffer.data(), buffer.size());
+  }
+}
+
 TEST(PayloadReaderTest, ThreadsSharingOneHelperEachGetTheirOwnPayload) {
   // While one caller has the helper, the others read alone: every payload
-  // must come out right whoever did which half.
+  // must come out right whoever read which blocks.
   const SubstitutionTable table = MakeSubstitutionTable("shared");
   PayloadReadHelper helper;
   constexpr int kThreads = 4;

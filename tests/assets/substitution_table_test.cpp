@@ -86,10 +86,13 @@ class DescramblePathTest : public ::testing::TestWithParam<DescramblePath> {
   }
   void TearDown() override { ForceDescramblePath(DescramblePath::kAuto); }
 
-  // Tables from keys, and ones whose slices of 16 entries are easy to mix up
-  // unnoticed: the identity, the reversal and a permutation of every byte.
+  // Tables from keys, one of them without its table of pairs, and ones whose
+  // slices of 16 entries are easy to mix up unnoticed: the identity, the
+  // reversal and a permutation of every byte, the last also with its pairs.
   static std::vector<SubstitutionTable> Tables() {
-    std::vector<SubstitutionTable> tables = {MakeSubstitutionTable("game"), MakeSubstitutionTable("other")};
+    SubstitutionTable without_pairs = MakeSubstitutionTable("other");
+    without_pairs.inverse_pairs.clear();
+    std::vector<SubstitutionTable> tables = {MakeSubstitutionTable("game"), without_pairs};
     std::vector<uint8_t> order(256);
     std::iota(order.begin(), order.end(), 0);
     std::vector<std::vector<uint8_t>> orders = {order, std::vector<uint8_t>(order.rbegin(), order.rend())};
@@ -104,14 +107,16 @@ class DescramblePathTest : public ::testing::TestWithParam<DescramblePath> {
       }
       tables.push_back(table);
     }
+    tables.push_back(tables.back());
+    BuildInversePairs(tables.back());
     return tables;
   }
 };
 
 TEST_P(DescramblePathTest, EveryByteIsLookedUpInPlaceAndNothingAroundIsTouched) {
   constexpr size_t kMargin = 40;
-  const size_t lengths[] = {0,   1,   2,   7,   15,  16,  17,  31,  32,  33,  47,  63,  64,
-                            65,  95,  127, 128, 129, 255, 256, 319, 320, 321, 703, 4099};
+  const size_t lengths[] = {0,   1,   2,   7,   15,  16,  17,  31,  32,  33,  47,  63,  64,  65,  95,
+                            127, 128, 129, 255, 256, 319, 320, 321, 383, 384, 385, 703, 767, 4099};
   std::mt19937 random(GetParam() == DescramblePath::kScalar ? 1 : 2);
   for (const SubstitutionTable& table : Tables()) {
     for (size_t length : lengths) {
@@ -133,21 +138,25 @@ TEST_P(DescramblePathTest, EveryByteIsLookedUpInPlaceAndNothingAroundIsTouched) 
 
 TEST_P(DescramblePathTest, DescramblingIntoAnotherBlockFillsItWholeAtAnyAlignment) {
   // The other block is written past the cache in whole lines after a head
-  // of single bytes: every start within a line and lengths around the steps.
-  const SubstitutionTable table = Tables()[0];
+  // of single bytes: every start within a line and lengths around the steps,
+  // with and without the table of pairs.
+  const std::vector<SubstitutionTable> tables = Tables();
   std::mt19937 random(11);
-  for (size_t length : {0u, 1u, 40u, 63u, 64u, 65u, 319u, 320u, 321u, 703u, 65536u + 17u}) {
-    std::vector<uint8_t> from(length);
-    for (uint8_t& b : from) b = static_cast<uint8_t>(random());
-    for (size_t start : {0u, 1u, 8u, 31u, 33u, 63u}) {
-      std::vector<uint8_t> to(64 + length + 64, 0x5A);
-      uint8_t* aligned = to.data() + (64 - reinterpret_cast<uintptr_t>(to.data()) % 64);
-      size_t offset = static_cast<size_t>(aligned - to.data()) + start;
-      DescrambleInto(table, from.data(), to.data() + offset, length);
-      for (size_t i = 0; i < to.size(); ++i) {
-        bool inside = i >= offset && i < offset + length;
-        uint8_t expected = inside ? table.inverse[from[i - offset]] : 0x5A;
-        ASSERT_EQ(to[i], expected) << "length " << length << " start " << start << " at " << i;
+  for (const SubstitutionTable* table : {&tables[0], &tables[1]}) {
+    for (size_t length : {0u, 1u, 40u, 63u, 64u, 65u, 319u, 320u, 321u, 383u, 384u, 385u, 703u, 65536u + 17u}) {
+      std::vector<uint8_t> from(length);
+      for (uint8_t& b : from) b = static_cast<uint8_t>(random());
+      for (size_t start : {0u, 1u, 8u, 31u, 33u, 63u}) {
+        std::vector<uint8_t> to(64 + length + 64, 0x5A);
+        uint8_t* aligned = to.data() + (64 - reinterpret_cast<uintptr_t>(to.data()) % 64);
+        size_t offset = static_cast<size_t>(aligned - to.data()) + start;
+        DescrambleInto(*table, from.data(), to.data() + offset, length);
+        for (size_t i = 0; i < to.size(); ++i) {
+          bool inside = i >= offset && i < offset + length;
+          uint8_t expected = inside ? table->inverse[from[i - offset]] : 0x5A;
+          ASSERT_EQ(to[i], expected) << "length " << length << " start " << start << " at " << i
+                                     << (table->inverse_pairs.empty() ? " without pairs" : "");
+        }
       }
     }
   }
@@ -156,8 +165,8 @@ TEST_P(DescramblePathTest, DescramblingIntoAnotherBlockFillsItWholeAtAnyAlignmen
 TEST_P(DescramblePathTest, ReadingDescramblesAcrossBlocksIntoAnUnalignedBuffer) {
   SubstitutionTable table = Tables().back();
   std::mt19937 random(3);
-  // Lengths around the reader's 64 KB staging block.
-  for (size_t length : {33u, 65536u, 65537u, 3 * 65536u + 45u}) {
+  // Lengths around the reader's staging block.
+  for (size_t length : {33ul, kPayloadBlockBytes, kPayloadBlockBytes + 1, 3 * kPayloadBlockBytes + 45}) {
     std::vector<uint8_t> stored(length);
     for (uint8_t& b : stored) b = static_cast<uint8_t>(random());
     FileStream stream;
