@@ -26,7 +26,7 @@
 // glibc.malloc.trim_threshold=4294967295 keeps freed memory in the heap from
 // the start, the harder case for the loader.
 //
-// VORLAX_DESCRAMBLE_PATH=scalar|avx2|vbmi forces how pack bytes are
+// VORLAX_DESCRAMBLE_PATH=scalar|avx2|avx512bw|vbmi forces how pack bytes are
 // descrambled (default auto: the fastest the processor has), so that each
 // path can be measured on a machine that would pick another. A path the
 // processor lacks ends the run with an error. The path that ran is printed

@@ -176,11 +176,57 @@ __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint
   }
 }
 
+// The same sixteen shuffles over 64 bytes, for processors with 512-bit byte
+// shuffles but without the byte permute (before Ice Lake). Three-way xors
+// fold the slices' answers in one step each.
+template <bool kStream>
+__attribute__((target("avx512f,avx512bw"))) void MapBytesAvx512Bw(const uint8_t* map, const uint8_t* from,
+                                                                   uint8_t* to, size_t size) {
+  // Each slice in all four lanes, put together in memory: GCC 12 warns of
+  // an uninitialised value inside the intrinsics that copy a lane.
+  __m512i slices[16];
+  alignas(64) uint8_t lanes[64];
+  for (int k = 0; k < 16; ++k) {
+    for (int lane = 0; lane < 4; ++lane) {
+      for (int e = 0; e < 16; ++e) {
+        lanes[16 * lane + e] = k % 8 == 0 ? map[16 * k + e] : map[16 * k + e] ^ map[16 * (k - 1) + e];
+      }
+    }
+    slices[k] = _mm512_load_si512(lanes);
+  }
+  const __m512i step = _mm512_set1_epi8(16);
+  const __m512i top_bit = _mm512_set1_epi8(-128);
+  constexpr int kXorOfThree = 0x96;
+  size_t i = kStream ? StreamHead(map, from, to, size) : 0;
+  for (; i + 64 <= size; i += 64) {
+    const __m512i x = _mm512_loadu_si512(from + i);
+    __m512i low = x;
+    __m512i high = _mm512_xor_si512(x, top_bit);
+    __m512i result = _mm512_xor_si512(_mm512_shuffle_epi8(slices[0], low), _mm512_shuffle_epi8(slices[8], high));
+#pragma GCC unroll 8
+    for (int k = 1; k < 8; ++k) {
+      low = _mm512_subs_epi8(low, step);
+      high = _mm512_subs_epi8(high, step);
+      result = _mm512_ternarylogic_epi64(result, _mm512_shuffle_epi8(slices[k], low),
+                                         _mm512_shuffle_epi8(slices[k + 8], high), kXorOfThree);
+    }
+    if constexpr (kStream) {
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), result);
+    } else {
+      _mm512_storeu_si512(to + i, result);
+    }
+  }
+  if constexpr (kStream) _mm_sfence();
+  MapBytesScalar(map, from + i, to + i, size - i);
+}
+
 bool ProcessorHas(DescramblePath path) {
   __builtin_cpu_init();
   switch (path) {
     case DescramblePath::kAvx2:
       return __builtin_cpu_supports("avx2");
+    case DescramblePath::kAvx512Bw:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     case DescramblePath::kAvx512Vbmi:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vbmi");
@@ -195,8 +241,9 @@ bool ProcessorHas(DescramblePath path) { return path == DescramblePath::kAuto ||
 // Found once from what the processor offers.
 DescramblePath BestPath() {
   static const DescramblePath best = ProcessorHas(DescramblePath::kAvx512Vbmi) ? DescramblePath::kAvx512Vbmi
-                                     : ProcessorHas(DescramblePath::kAvx2)     ? DescramblePath::kAvx2
-                                                                               : DescramblePath::kScalar;
+                                     : ProcessorHas(DescramblePath::kAvx512Bw)   ? DescramblePath::kAvx512Bw
+                                     : ProcessorHas(DescramblePath::kAvx2)       ? DescramblePath::kAvx2
+                                                                                 : DescramblePath::kScalar;
   return best;
 }
 
@@ -210,6 +257,9 @@ void MapBytes(const uint8_t* map, const uint16_t* pairs, const uint8_t* from, ui
 #if VORLAX_X86_PATHS
     case DescramblePath::kAvx512Vbmi:
       stream ? MapBytesVbmi<true>(map, from, to, size) : MapBytesVbmi<false>(map, from, to, size);
+      return;
+    case DescramblePath::kAvx512Bw:
+      stream ? MapBytesAvx512Bw<true>(map, from, to, size) : MapBytesAvx512Bw<false>(map, from, to, size);
       return;
     case DescramblePath::kAvx2:
       if (pairs) {
@@ -239,6 +289,7 @@ constexpr PathName kPathNames[] = {
     {DescramblePath::kAuto, "auto"},
     {DescramblePath::kScalar, "scalar"},
     {DescramblePath::kAvx2, "avx2"},
+    {DescramblePath::kAvx512Bw, "avx512bw"},
     {DescramblePath::kAvx512Vbmi, "vbmi"},
 };
 

@@ -55,7 +55,7 @@ std::string KeyFromName(const std::string& name);
 // How the bytes are mapped. kAuto takes the fastest the processor offers;
 // the others exist so that tests and benchmarks can run each one on a
 // machine that would pick another.
-enum class DescramblePath { kAuto, kScalar, kAvx2, kAvx512Vbmi };
+enum class DescramblePath { kAuto, kScalar, kAvx2, kAvx512Bw, kAvx512Vbmi };
 
 // Whether this build and processor can run the path (kAuto and kScalar always).
 bool DescramblePathAvailable(DescramblePath path);
@@ -64,7 +64,8 @@ bool DescramblePathAvailable(DescramblePath path);
 bool ForceDescramblePath(DescramblePath path);
 // The path mappings use now, never kAuto.
 DescramblePath ActiveDescramblePath();
-// "auto", "scalar", "avx2", "vbmi", and back; false for any other name.
+// "auto", "scalar", "avx2", "avx512bw", "vbmi", and back; false for any
+// other name.
 const char* DescramblePathName(DescramblePath path);
 bool ParseDescramblePath(const std::string& name, DescramblePath& path);
 

@@ -185,13 +185,14 @@ TEST_P(DescramblePathTest, ReadingDescramblesAcrossBlocksIntoAnUnalignedBuffer) 
 
 INSTANTIATE_TEST_SUITE_P(Paths, DescramblePathTest,
                          ::testing::Values(DescramblePath::kScalar, DescramblePath::kAvx2,
-                                           DescramblePath::kAvx512Vbmi),
+                                           DescramblePath::kAvx512Bw, DescramblePath::kAvx512Vbmi),
                          [](const ::testing::TestParamInfo<DescramblePath>& info) {
                            return std::string(DescramblePathName(info.param));
                          });
 
 TEST(DescramblePathChoiceTest, ForcingAPathTheProcessorLacksChangesNothing) {
-  for (DescramblePath path : {DescramblePath::kAvx2, DescramblePath::kAvx512Vbmi, DescramblePath::kScalar}) {
+  for (DescramblePath path : {DescramblePath::kAvx2, DescramblePath::kAvx512Bw, DescramblePath::kAvx512Vbmi,
+                              DescramblePath::kScalar}) {
     ASSERT_TRUE(ForceDescramblePath(DescramblePath::kScalar));
     EXPECT_EQ(ForceDescramblePath(path), DescramblePathAvailable(path)) << DescramblePathName(path);
     EXPECT_EQ(ActiveDescramblePath(), DescramblePathAvailable(path) ? path : DescramblePath::kScalar);
@@ -203,6 +204,8 @@ TEST(DescramblePathChoiceTest, ForcingAPathTheProcessorLacksChangesNothing) {
   // The processor's choice is the fastest it has.
   if (DescramblePathAvailable(DescramblePath::kAvx512Vbmi)) {
     EXPECT_EQ(chosen, DescramblePath::kAvx512Vbmi);
+  } else if (DescramblePathAvailable(DescramblePath::kAvx512Bw)) {
+    EXPECT_EQ(chosen, DescramblePath::kAvx512Bw);
   } else if (DescramblePathAvailable(DescramblePath::kAvx2)) {
     EXPECT_EQ(chosen, DescramblePath::kAvx2);
   }
@@ -210,7 +213,8 @@ TEST(DescramblePathChoiceTest, ForcingAPathTheProcessorLacksChangesNothing) {
 
 TEST(DescramblePathChoiceTest, NamesParseBackToTheirPaths) {
   for (DescramblePath path :
-       {DescramblePath::kAuto, DescramblePath::kScalar, DescramblePath::kAvx2, DescramblePath::kAvx512Vbmi}) {
+       {DescramblePath::kAuto, DescramblePath::kScalar, DescramblePath::kAvx2, DescramblePath::kAvx512Bw,
+        DescramblePath::kAvx512Vbmi}) {
     DescramblePath parsed = DescramblePath::kAuto;
     EXPECT_TRUE(ParseDescramblePath(DescramblePathName(path), parsed)) << DescramblePathName(path);
     EXPECT_EQ(parsed, path);
