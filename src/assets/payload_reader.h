@@ -60,8 +60,8 @@ class PayloadReadHelper {
   bool complete_ = false;             // written by the thread before kDone
 };
 
-// The size of the blocks; payloads of at least two are shared when a helper
-// is given.
+// The largest block read at once, and the smallest payload shared with a
+// helper (taken then as two smaller blocks).
 constexpr size_t kPayloadBlockBytes = 256 * 1024;
 constexpr size_t kSplitPayloadBytes = 128 * 1024;
 
