@@ -108,6 +108,12 @@ inline void MapEightBytes(const uint8_t* map, const uint8_t* from, uint8_t* to) 
   std::memcpy(to, &out, 8);
 }
 
+// The table as the shuffle paths below look it up: each slice of 16 entries
+// xored with the slice before, except the first of each half.
+void ChainSlices(const uint8_t* map, uint8_t* chained) {
+  for (int i = 0; i < 256; ++i) chained[i] = i % 128 < 16 ? map[i] : map[i] ^ map[i - 16];
+}
+
 // A byte shuffle looks up 16 entries and gives 0 where the index byte has its
 // top bit set, so the table takes sixteen shuffles, one per slice of 16
 // entries. For slice k of the lower half the index is x - 16k, saturating as
@@ -125,12 +131,11 @@ inline void MapEightBytes(const uint8_t* map, const uint8_t* from, uint8_t* to) 
 template <bool kStream, bool kPairs>
 __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint16_t* pairs, const uint8_t* from,
                                                   uint8_t* to, size_t size) {
+  uint8_t chained[256];
+  ChainSlices(map, chained);
   __m256i slices[16];
-  __m128i previous = _mm_setzero_si128();
   for (int k = 0; k < 16; ++k) {
-    __m128i slice = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + 16 * k));
-    slices[k] = _mm256_broadcastsi128_si256(k % 8 == 0 ? slice : _mm_xor_si128(slice, previous));
-    previous = slice;
+    slices[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chained + 16 * k)));
   }
   const __m256i step = _mm256_set1_epi8(16);
   const __m256i top_bit = _mm256_set1_epi8(-128);
@@ -184,14 +189,12 @@ __attribute__((target("avx512f,avx512bw"))) void MapBytesAvx512Bw(const uint8_t*
                                                                    uint8_t* to, size_t size) {
   // Each slice in all four lanes, put together in memory: GCC 12 warns of
   // an uninitialised value inside the intrinsics that copy a lane.
+  uint8_t chained[256];
+  ChainSlices(map, chained);
   __m512i slices[16];
   alignas(64) uint8_t lanes[64];
   for (int k = 0; k < 16; ++k) {
-    for (int lane = 0; lane < 4; ++lane) {
-      for (int e = 0; e < 16; ++e) {
-        lanes[16 * lane + e] = k % 8 == 0 ? map[16 * k + e] : map[16 * k + e] ^ map[16 * (k - 1) + e];
-      }
-    }
+    for (int lane = 0; lane < 4; ++lane) std::memcpy(lanes + 16 * lane, chained + 16 * k, 16);
     slices[k] = _mm512_load_si512(lanes);
   }
   const __m512i step = _mm512_set1_epi8(16);
