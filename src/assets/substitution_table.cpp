@@ -39,13 +39,17 @@ void MapBytesScalar(const uint8_t* map, const uint8_t* from, uint8_t* to, size_t
   for (; i < size; ++i) to[i] = map[from[i]];
 }
 
-// Eight bytes through the table of pairs: one load, four lookups, one store.
-inline void MapEightBytesInPairs(const uint16_t* pairs, const uint8_t* from, uint8_t* to) {
+// Eight bytes with one load and one store, through the byte table (eight
+// lookups, Entry = uint8_t) or the table of pairs (four, Entry = uint16_t).
+template <typename Entry>
+inline void MapEightBytes(const Entry* table, const uint8_t* from, uint8_t* to) {
+  constexpr int kBits = 8 * sizeof(Entry);
+  constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
   uint64_t in;
   std::memcpy(&in, from, 8);
   uint64_t out = 0;
-#pragma GCC unroll 4
-  for (int shift = 0; shift < 64; shift += 16) out |= static_cast<uint64_t>(pairs[(in >> shift) & 0xFFFF]) << shift;
+#pragma GCC unroll 8
+  for (int shift = 0; shift < 64; shift += kBits) out |= static_cast<uint64_t>(table[(in >> shift) & kMask]) << shift;
   std::memcpy(to, &out, 8);
 }
 
@@ -54,7 +58,7 @@ inline void MapEightBytesInPairs(const uint16_t* pairs, const uint8_t* from, uin
 void MapBytesScalarInPairs(const uint8_t* map, const uint16_t* pairs, const uint8_t* from, uint8_t* to,
                            size_t size) {
   size_t i = 0;
-  for (; i + 8 <= size; i += 8) MapEightBytesInPairs(pairs, from + i, to + i);
+  for (; i + 8 <= size; i += 8) MapEightBytes(pairs, from + i, to + i);
   MapBytesScalar(map, from + i, to + i, size - i);
 }
 
@@ -95,17 +99,6 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapBytesVbmi(const u
   }
   if constexpr (kStream) _mm_sfence();
   MapBytesScalar(map, from + i, to + i, size - i);
-}
-
-// Eight bytes through the table with one load and one store, for the vector
-// loop below to run beside it.
-inline void MapEightBytes(const uint8_t* map, const uint8_t* from, uint8_t* to) {
-  uint64_t in;
-  std::memcpy(&in, from, 8);
-  uint64_t out = 0;
-#pragma GCC unroll 8
-  for (int shift = 0; shift < 64; shift += 8) out |= static_cast<uint64_t>(map[(in >> shift) & 0xFF]) << shift;
-  std::memcpy(to, &out, 8);
 }
 
 // The table as the shuffle paths below look it up: each slice of 16 entries
@@ -166,8 +159,8 @@ __attribute__((target("avx2"))) void MapBytesAvx2(const uint8_t* map, const uint
       }
       size_t side = i + 32 * kVectors + kSideBytes * v;
       if constexpr (kPairs) {
-        MapEightBytesInPairs(pairs, from + side, to + side);
-        MapEightBytesInPairs(pairs, from + side + 8, to + side + 8);
+        MapEightBytes(pairs, from + side, to + side);
+        MapEightBytes(pairs, from + side + 8, to + side + 8);
       } else {
         MapEightBytes(map, from + side, to + side);
       }
